@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds Sequora with its tests, starts the servers the tests use (an X server with a window
+# manager, a PulseAudio server with a null sink), runs every test and stops the servers again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build.sh
+
+work=$(mktemp -d /tmp/sequora-test.XXXXXX)
+pids=()
+stop_servers() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap stop_servers EXIT
+
+# X server and window manager for the whole-program checks.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+
+# A sound server of the run's own, with a null sink, reached through ALSA's pulse plugin.
+export XDG_RUNTIME_DIR=$work/runtime HOME_FOR_SOUND=$work/home
+mkdir -p "$XDG_RUNTIME_DIR" "$HOME_FOR_SOUND"
+chmod 700 "$XDG_RUNTIME_DIR"
+export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+HOME=$HOME_FOR_SOUND pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+  --use-pid-file=no --log-target=file:"$work/pulse.log" \
+  -L "module-native-protocol-unix auth-anonymous=1" \
+  -L "module-null-sink sink_name=sequora_null" -L "module-always-sink" &
+pids+=($!)
+for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+cat >"$work/asoundrc" <<ALSA
+pcm.!default { type pulse }
+ctl.!default { type pulse }
+ALSA
+export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf
+export SEQUORA_ASOUNDRC=$work/asoundrc
+
+ctest --test-dir build --output-on-failure -j2 2>&1 | tee "$work/ctest.log"
+status=${PIPESTATUS[0]}
+exit "$status"

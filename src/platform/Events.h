@@ -1,0 +1,45 @@
+#pragma once
+// Event slots of the components and the one guard every event goes through.
+
+#include <functional>
+
+// Every component and form is a TObject, so that a handler can be handed its sender.
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// Shift, Alt, Ctrl and the mouse buttons held while an event happens.
+using TShiftState = unsigned;
+namespace Shift {
+constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16,
+                      ssMiddle = 32, ssDouble = 64;
+}
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+
+// Shows an exception in the application's default error box and returns; defined with the
+// application object.
+void HandleEventException();
+
+// Calls an event's handler, if one is bound. An exception that escapes it is shown in the
+// default error box and goes no further, so nothing ever crosses the event loop. Returns false
+// when the handler failed, so that a component can skip its own handling of that event.
+template <class Slot, class... Args>
+bool RaiseEvent(const Slot& slot, Args&&... args)
+{
+    if (!slot)
+        return true;
+    try {
+        slot(std::forward<Args>(args)...);
+        return true;
+    } catch (...) {
+        HandleEventException();
+        return false;
+    }
+}
