@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  cmake g++ pkg-config qt6-base-dev libmpv-dev libasound2-dev libgtest-dev libbenchmark-dev
+  cmake g++ pkg-config qt6-base-dev libmpv-dev libasound2-dev libxcb1-dev libgtest-dev libbenchmark-dev
   # tests: clips, screen, window manager, screenshots, sound server
   ffmpeg xvfb openbox xdotool x11-utils imagemagick fonts-dejavu-core
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils

@@ -1,3 +1,195 @@
+// The main window as designed: its components, their placements, looks and texts, and the one
+// table that binds their events to the handlers.
 #include "UMain.h"
+
+#include "UMainArtwork.h"
+
 TForm1* Form1 = nullptr;
-TForm1::TForm1() { setWindowTitle("Sequora"); }
+
+namespace {
+
+// A control placed in its parent; the parent owns it.
+template <class Control>
+Control* Place(QWidget* parent, int left, int top, int width, int height)
+{
+    auto* control = new Control(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
+TPanel* BlackPanel(QWidget* parent, TAlign align, int left, int top, int width, int height)
+{
+    TPanel* panel = Place<TPanel>(parent, left, top, width, height);
+    panel->SetColor(TColor::clBlack);
+    panel->SetBevelOuter(TBevelCut::bvNone);
+    panel->SetAlign(align);
+    return panel;
+}
+
+TSpeedButton* GlyphButton(QWidget* parent, int left, int top, int width, int height, const QPixmap& glyph,
+                          const QString& hint, bool flat = true)
+{
+    auto* button = Place<TSpeedButton>(parent, left, top, width, height);
+    button->SetFlat(flat);
+    button->SetGlyph(glyph, 2);
+    button->SetHint(hint);
+    button->SetShowHint(true);
+    return button;
+}
+
+TSpeedButton* TextButton(QWidget* parent, int left, int top, int width, int height, const QString& caption)
+{
+    auto* button = Place<TSpeedButton>(parent, left, top, width, height);
+    button->SetFlat(true);
+    button->SetCaption(caption);
+    button->SetFontColor(TColor::clBlue);
+    return button;
+}
+
+TImage* Picture(QWidget* parent, int left, int top, int width, int height, const QPixmap& picture,
+                const QString& hint)
+{
+    auto* image = Place<TImage>(parent, left, top, width, height);
+    image->SetPicture(picture);
+    image->SetHint(hint);
+    image->SetShowHint(true);
+    return image;
+}
+
+TLabel* YellowLabel(QWidget* parent, int left, int top, const QString& caption)
+{
+    auto* label = Place<TLabel>(parent, left, top, 0, 13);
+    label->SetFontColor(TColor::clYellow);
+    label->SetBold(true);
+    label->SetCaption(caption);
+    return label;
+}
+
+} // namespace
+
+TForm1::TForm1()
+{
+    SetCaption("Sequora");
+    setWindowIcon(QIcon(Artwork::ProgramIcon()));
+    SetBorderStyle(TFormBorderStyle::bsSizeable);
+    SetDesignedBounds(141, 107, 409, 208);
+    CreateComponents();
+    SetActiveControl(Lista);
+    BindEvents();
+    DoCreate();
+}
+
+void TForm1::CreateComponents()
+{
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1->Title = "Apri Video";
+    OpenDialog1->Filter = "AVI Files (*.avi)|*.avi|MOV Files (*.mov)|*.mov|JPEG Files (*.jpg)|*.jpg";
+    SaveDialog1 = new TSaveDialog(this);
+    SaveDialog1->Title = "Salva";
+    SaveDialog1->Filter = "Lista Esecuzione (*.le)|*.le";
+    OpenDialog2 = new TOpenDialog(this);
+    OpenDialog2->Title = "Apri Lista";
+    OpenDialog2->Filter = "Files Lista Esecuzione (*.le)|*.le";
+    Timer1 = new TTimer(this);
+    Timer1->SetInterval(10);
+
+    PlaceWindowChildren();
+    PlaceListPanels();
+    PlaceControlPanel();
+}
+
+// The window's own children, later ones above earlier ones.
+void TForm1::PlaceWindowChildren()
+{
+    Lista = Place<TTextListBox>(this, 49, 26, 303, 127);
+    Lista->SetAlign(TAlign::alClient);
+    SetBackground(Lista, TColor::clActiveCaption);
+    Lista->SetFontColor(TColor::clYellow);
+    Lista->setCursor(Qt::PointingHandCursor);
+
+    Panel1 = BlackPanel(this, TAlign::alTop, 0, 0, 409, 26);
+    Panel2 = BlackPanel(this, TAlign::alRight, 352, 26, 57, 127);
+    Panel3 = BlackPanel(this, TAlign::alLeft, 0, 26, 49, 127);
+    Panel5 = Place<TPanel>(this, 0, 153, 409, 55);
+    Panel5->SetAlign(TAlign::alBottom);
+}
+
+void TForm1::PlaceListPanels()
+{
+    Label2 = YellowLabel(Panel1, 50, 11, "Lista Esecuzione Video");
+
+    SpeedButton5 = GlyphButton(Panel2, 20, 59, 23, 22, Artwork::MoveUpGlyph(), "Sposta su");
+    SpeedButton6 = GlyphButton(Panel2, 20, 83, 23, 22, Artwork::MoveDownGlyph(), "Sposta giu");
+    SpeedButton6->SetShowHint(false);
+    SpeedButton8 = TextButton(Panel2, 2, 2, 54, 16, "elimina");
+    cancella = TextButton(Panel2, 2, 20, 54, 16, "cancella");
+
+    SpeedButton2 = GlyphButton(Panel3, 16, 73, 23, 22, Artwork::OpenListGlyph(), "Apri Lista Esecuzione");
+    SpeedButton4 = GlyphButton(Panel3, 16, 1, 23, 22, Artwork::OpenVideoGlyph(), "Apri File Video");
+    SpeedButton7 = GlyphButton(Panel3, 16, 25, 23, 22, Artwork::AddVideoGlyph(),
+                               "Aggiungi Video Alla lista Esecuzione");
+    SpeedButton10 = GlyphButton(Panel3, 16, 97, 23, 22, Artwork::SaveListGlyph(), "Salva Lista Esecuzione");
+}
+
+void TForm1::PlaceControlPanel()
+{
+    Slider = BlackPanel(Panel5, TAlign::alClient, 152, 1, 125, 53);
+    Panel7 = BlackPanel(Slider, TAlign::alBottom, 0, 26, 125, 27);
+    VideoIndietro = GlyphButton(Panel7, 5, 2, 23, 20, Artwork::PreviousGlyph(), "precedente", false);
+    VideoAvanti = GlyphButton(Panel7, 32, 2, 23, 20, Artwork::NextGlyph(), "successivo", false);
+    Label1 = YellowLabel(Panel7, 58, 5, QString());
+
+    Panel6 = BlackPanel(Panel5, TAlign::alLeft, 1, 1, 151, 53);
+    Image2 = Picture(Panel6, 6, 2, 33, 21, Artwork::StepBackPicture(), "Indietro");
+    Image4 = Picture(Panel6, 38, 2, 28, 23, Artwork::PlayPicture(), "Play");
+    Image4->SetAutoSize(true);
+    Image8 = Picture(Panel6, 62, 2, 25, 21, Artwork::PausePicture(), "Pausa");
+    Image9 = Picture(Panel6, 86, 2, 29, 21, Artwork::StopPicture(), "Stop");
+    Image10 = Picture(Panel6, 112, 2, 33, 21, Artwork::StepForwardPicture(), "Avanti");
+    volumeon = GlyphButton(Panel6, 13, 24, 23, 22, Artwork::VolumeOnGlyph(), "Volume ON");
+    volumeoff = GlyphButton(Panel6, 13, 24, 23, 22, Artwork::VolumeOffGlyph(), "Volume OFF");
+
+    Panel4 = BlackPanel(Panel5, TAlign::alRight, 277, 1, 131, 53);
+    ChangeVisib = GlyphButton(Panel4, 51, 1, 25, 19, Artwork::ToggleLayoutGlyph(), "Minimizza/Massimizza");
+    ChangeVisib->SetShowHint(false);
+    SpeedButton3 = Place<TSpeedButton>(Panel4, 78, 1, 25, 19);
+    SpeedButton3->SetFlat(true);
+    SpeedButton3->SetGlyph(Artwork::CloseGlyph(), 1);
+    SpeedButton3->SetHint("Chiudi");
+    SpeedButton3->SetShowHint(true);
+    SpeedButton9 = GlyphButton(Panel4, 104, 1, 25, 19, Artwork::InfoGlyph(), "Info...");
+}
+
+namespace {
+
+// A handler of the window as an event slot.
+template <class Form, class... Args>
+auto Handler(Form* form, void (Form::*method)(Args...))
+{
+    return [form, method](Args... args) { (form->*method)(args...); };
+}
+
+} // namespace
+
+void TForm1::BindEvents()
+{
+    OnActivate               = Handler(this, &TForm1::FormActivate);
+    SpeedButton6->OnClick    = Handler(this, &TForm1::SpeedButton4Click);
+    SpeedButton5->OnClick    = Handler(this, &TForm1::SpeedButton5Click);
+    SpeedButton8->OnClick    = Handler(this, &TForm1::SpeedButton2Click);
+    cancella->OnClick        = Handler(this, &TForm1::cancellaClick);
+    SpeedButton7->OnClick    = Handler(this, &TForm1::AggiungiVideoAllaListaEsecuzione1Click);
+    SpeedButton3->OnClick    = Handler(this, &TForm1::SpeedButton9Click);
+}
+
+// --- Shell -----------------------------------------------------------------------------------
+
+void TForm1::FormActivate(TObject*)
+{
+    ShowingList = true;
+}
+
+void TForm1::SpeedButton9Click(TObject*)
+{
+    close();
+}

@@ -1,7 +1,75 @@
 #pragma once
-#include <QWidget>
-class TForm1 : public QWidget {
+// The main window: its components in their designed order, its two flags, and its handlers.
+
+#include "platform/FileDialog.h"
+#include "platform/Form.h"
+#include "platform/Image.h"
+#include "platform/Label.h"
+#include "platform/Panel.h"
+#include "platform/SpeedButton.h"
+#include "platform/TextListBox.h"
+#include "platform/Timer.h"
+
+class TForm1 : public TForm {
 public:
     TForm1();
+
+    TOpenDialog* OpenDialog1;
+    TSaveDialog* SaveDialog1;
+    TTextListBox* Lista;
+    TOpenDialog* OpenDialog2;
+    TTimer* Timer1;
+    TPanel* Panel1;
+    TPanel* Panel2;
+    TSpeedButton* SpeedButton5;
+    TSpeedButton* SpeedButton6;
+    TLabel* Label2;
+    TPanel* Panel3;
+    TPanel* Panel5;
+    TPanel* Slider;
+    TSpeedButton* SpeedButton8;
+    TSpeedButton* cancella;
+    TSpeedButton* SpeedButton2;
+    TSpeedButton* SpeedButton4;
+    TSpeedButton* SpeedButton7;
+    TSpeedButton* SpeedButton10;
+    TPanel* Panel6;
+    TImage* Image2;
+    TImage* Image4;
+    TImage* Image8;
+    TImage* Image9;
+    TImage* Image10;
+    TPanel* Panel4;
+    TSpeedButton* ChangeVisib;
+    TSpeedButton* SpeedButton3;
+    TSpeedButton* SpeedButton9;
+    TSpeedButton* volumeon;
+    TSpeedButton* volumeoff;
+    TPanel* Panel7;
+    TSpeedButton* VideoIndietro;
+    TSpeedButton* VideoAvanti;
+    TLabel* Label1;
+
+    bool MuteOn = false;       // the mute value sent with every volume write
+    bool ShowingList = false;  // true while the full window shows, false in the compact strip
+
+    // Shell
+    void FormActivate(TObject* Sender);
+    void SpeedButton9Click(TObject* Sender);
+
+    // Play list editing
+    void AggiungiVideoAllaListaEsecuzione1Click(TObject* Sender);
+    void SpeedButton2Click(TObject* Sender);
+    void cancellaClick(TObject* Sender);
+    void SpeedButton5Click(TObject* Sender);
+    void SpeedButton4Click(TObject* Sender);
+
+private:
+    void CreateComponents();
+    void PlaceWindowChildren();
+    void PlaceListPanels();
+    void PlaceControlPanel();
+    void BindEvents();
 };
+
 extern TForm1* Form1;

@@ -1,0 +1,41 @@
+// The play list editing commands.
+#include "UMain.h"
+
+void TForm1::AggiungiVideoAllaListaEsecuzione1Click(TObject*)
+{
+    if (OpenDialog1->Execute())
+        Lista->Append(OpenDialog1->FileName);
+}
+
+void TForm1::SpeedButton2Click(TObject*)
+{
+    if (Lista->Count() == 0)
+        return;
+    Lista->Delete(Lista->ItemIndex());
+}
+
+void TForm1::cancellaClick(TObject*)
+{
+    if (Lista->ItemIndex() == -1)
+        return;
+    Lista->Clear();
+}
+
+void TForm1::SpeedButton5Click(TObject*)
+{
+    const int i = Lista->ItemIndex();
+    if (i <= 0)
+        return;
+    Lista->Move(i, i - 1);
+}
+
+void TForm1::SpeedButton4Click(TObject*)
+{
+    const int n = Lista->Count();
+    if (n < 2)
+        return;
+    const int i = Lista->ItemIndex();
+    if (i + 1 >= n)
+        return;
+    Lista->Move(i, i + 1);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A top-level window built from a design: caption, designed bounds, border style and icons,
+// the create and first-activation events, and the control that takes the focus first.
+
+#include "platform/Control.h"
+
+#include <QWidget>
+
+enum class TFormBorderStyle { bsNone, bsSizeable, bsDialog };
+
+class TForm : public QWidget, public TControl {
+public:
+    explicit TForm(QWidget* owner = nullptr);
+
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+
+    // Places the window's frame at left, top with a client area of the designed size.
+    void SetDesignedBounds(int left, int top, int clientWidth, int clientHeight);
+
+    TFormBorderStyle BorderStyle() const { return borderStyle; }
+    // A caption bar with its text alone (no system menu, no caption buttons), or no frame.
+    void SetBorderStyle(TFormBorderStyle style);
+
+    // The control that gets the keyboard focus when the window is first activated.
+    void SetActiveControl(QWidget* control) { activeControl = control; }
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnActivate;    // once, at the window's first activation
+    TNotifyEvent OnDblClick;
+
+protected:
+    // Raises OnCreate; the window calls it once its components are built and bound.
+    void DoCreate();
+
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    TFormBorderStyle borderStyle = TFormBorderStyle::bsSizeable;
+    QWidget* activeControl = nullptr;
+    bool activated = false;
+};

@@ -1,0 +1,37 @@
+#include "platform/Label.h"
+
+#include <QMouseEvent>
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(this)
+{
+    setAutoFillBackground(false);
+    setTextFormat(Qt::PlainText);
+}
+
+void TLabel::SetCaption(const QString& caption)
+{
+    setText(caption);
+    adjustSize();
+}
+
+void TLabel::SetFontColor(TColor color)
+{
+    SetTextColor(this, color);
+}
+
+void TLabel::SetBold(bool bold)
+{
+    ::SetBold(this, bold);
+    adjustSize();
+}
+
+// A label has no mouse handlers; its clicks end on it and never reach the panel behind.
+void TLabel::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void TLabel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+}

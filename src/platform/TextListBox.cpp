@@ -1,0 +1,295 @@
+#include "platform/TextListBox.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Graphics.h"
+
+#include <QAbstractListModel>
+#include <QFile>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <climits>
+
+namespace {
+const int kItemHeight = 13;
+}
+
+// The entries, their measured widths and the widest of them. Rows shown to the view lag behind
+// the entries only between BeginUpdate and EndUpdate.
+class TextListModel final : public QAbstractListModel {
+public:
+    std::vector<std::string> entries;
+    std::vector<int> widths;
+    int widest = 0;
+    int shownRows = 0;
+    int updateDepth = 0;
+
+    int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : shownRows;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= shownRows)
+            return {};
+        return QFile::decodeName(QByteArray::fromStdString(entries[index.row()]));
+    }
+
+    void Append(std::string entry, int width)
+    {
+        const bool announce = updateDepth == 0;
+        if (announce)
+            beginInsertRows({}, shownRows, shownRows);
+        entries.push_back(std::move(entry));
+        widths.push_back(width);
+        widest = std::max(widest, width);
+        if (announce) {
+            shownRows = static_cast<int>(entries.size());
+            endInsertRows();
+        }
+    }
+
+    void ShowPending()
+    {
+        const int total = static_cast<int>(entries.size());
+        if (total == shownRows)
+            return;
+        beginInsertRows({}, shownRows, total - 1);
+        shownRows = total;
+        endInsertRows();
+    }
+
+    // Returns true when the widest entry went, so the widest is measured again.
+    bool Delete(int index)
+    {
+        beginRemoveRows({}, index, index);
+        const bool wasWidest = widths[index] == widest;
+        entries.erase(entries.begin() + index);
+        widths.erase(widths.begin() + index);
+        shownRows = static_cast<int>(entries.size());
+        if (wasWidest)
+            widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+        endRemoveRows();
+        return wasWidest;
+    }
+
+    void Move(int from, int to)
+    {
+        // Qt names the destination as the row before which the entry lands, before removal.
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        if (from < to) {
+            std::rotate(entries.begin() + from, entries.begin() + from + 1, entries.begin() + to + 1);
+            std::rotate(widths.begin() + from, widths.begin() + from + 1, widths.begin() + to + 1);
+        } else {
+            std::rotate(entries.begin() + to, entries.begin() + from, entries.begin() + from + 1);
+            std::rotate(widths.begin() + to, widths.begin() + from, widths.begin() + from + 1);
+        }
+        endMoveRows();
+    }
+
+    void Clear()
+    {
+        beginResetModel();
+        entries.clear();
+        entries.shrink_to_fit();
+        widths.clear();
+        widths.shrink_to_fit();
+        widest = 0;
+        shownRows = 0;
+        endResetModel();
+    }
+};
+
+namespace {
+
+// Every row is as wide as the widest entry, so the view's scroll range follows the list's.
+class UniformRowDelegate final : public QStyledItemDelegate {
+public:
+    UniformRowDelegate(const TTextListBox& list, QObject* parent) : QStyledItemDelegate(parent), list(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return {list.HorizontalExtent(), kItemHeight};
+    }
+
+private:
+    const TTextListBox& list;
+};
+
+} // namespace
+
+TTextListBox::TTextListBox(QWidget* parent)
+    : QListView(parent), TControl(this), model(std::make_unique<TextListModel>())
+{
+    setModel(model.get());
+    setItemDelegate(new UniformRowDelegate(*this, this));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTextElideMode(Qt::ElideNone);
+    setWordWrap(false);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    SetBold(this, true);
+    const QFontMetrics metrics(font());
+    for (int byte = 0; byte < 128; ++byte)
+        advance[byte] = metrics.horizontalAdvance(QChar(byte));
+}
+
+TTextListBox::~TTextListBox()
+{
+    setModel(nullptr);
+}
+
+int TTextListBox::Count() const
+{
+    return static_cast<int>(model->entries.size());
+}
+
+const std::string& TTextListBox::Entry(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EStringListError(index);
+    return model->entries[index];
+}
+
+const std::vector<std::string>& TTextListBox::Entries() const
+{
+    return model->entries;
+}
+
+int TTextListBox::TextWidth(const std::string& entry) const
+{
+    int width = 0;
+    for (unsigned char byte : entry) {
+        if (byte >= 128)
+            return QFontMetrics(font()).horizontalAdvance(QFile::decodeName(QByteArray::fromStdString(entry)));
+        width += advance[byte];
+    }
+    return width;
+}
+
+int TTextListBox::HorizontalExtent() const
+{
+    return model->widest + advance[static_cast<unsigned char>('x')];
+}
+
+int TTextListBox::Append(std::string entry)
+{
+    if (Count() == INT_MAX)
+        throw EOutOfResources();
+    const int width = TextWidth(entry);
+    const int widestBefore = model->widest;
+    try {
+        model->Append(std::move(entry), width);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources();
+    }
+    if (model->updateDepth == 0) {
+        KeepCurrentEntry();
+        if (model->widest != widestBefore)
+            ExtentChanged();
+    }
+    return Count() - 1;
+}
+
+void TTextListBox::BeginUpdate()
+{
+    if (model->updateDepth++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void TTextListBox::EndUpdate()
+{
+    if (model->updateDepth == 0 || --model->updateDepth > 0)
+        return;
+    model->ShowPending();
+    KeepCurrentEntry();
+    ExtentChanged();
+    setUpdatesEnabled(true);
+}
+
+void TTextListBox::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        throw EStringListError(index);
+    if (model->Delete(index)) {
+        horizontalScrollBar()->setValue(0);
+        ExtentChanged();
+    }
+    KeepCurrentEntry();
+}
+
+void TTextListBox::Move(int from, int to)
+{
+    if (from == to)
+        return;
+    if (from < 0 || from >= Count())
+        throw EStringListError(from);
+    if (to < 0 || to >= Count())
+        throw EStringListError(to);
+    setUpdatesEnabled(false);
+    model->Move(from, to);
+    setUpdatesEnabled(true);
+}
+
+void TTextListBox::Clear()
+{
+    model->Clear();
+    horizontalScrollBar()->setValue(0);
+    ExtentChanged();
+}
+
+int TTextListBox::ItemIndex() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TTextListBox::SetItemIndex(int index)
+{
+    if (index == ItemIndex() || index < 0 || index >= model->shownRows)
+        return;
+    const QModelIndex target = model->index(index);
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+    scrollTo(target);
+}
+
+void TTextListBox::SetFontColor(TColor color)
+{
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text, ToQColor(color));
+    colours.setColor(QPalette::WindowText, Qt::black);
+    setPalette(colours);
+}
+
+QString TTextListBox::ClipCounterText() const
+{
+    return QStringLiteral("  Clip %1/%2").arg(ItemIndex() + 1).arg(Count());
+}
+
+// A list that holds entries always has a current one.
+void TTextListBox::KeepCurrentEntry()
+{
+    if (model->shownRows > 0 && !currentIndex().isValid())
+        selectionModel()->setCurrentIndex(model->index(0), QItemSelectionModel::NoUpdate);
+}
+
+void TTextListBox::ExtentChanged()
+{
+    doItemsLayout();
+}
+
+void TTextListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListView::mouseDoubleClickEvent(event);
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        RaiseEvent(OnDblClick, this);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The play list control: a list of byte-string entries in their own order, with extended
+// multi-selection, a focus mark that is the current entry, and a horizontal scroll range as wide
+// as its widest entry plus one letter "x".
+
+#include "platform/Control.h"
+#include "platform/Graphics.h"
+
+#include <QListView>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TextListModel;
+
+class TTextListBox : public QListView, public TControl {
+public:
+    explicit TTextListBox(QWidget* parent);
+    ~TTextListBox() override;
+
+    int Count() const;
+    // The entry's bytes; EStringListError for a position that does not exist.
+    const std::string& Entry(int index) const;
+    const std::vector<std::string>& Entries() const;
+
+    // Adds a new last entry and returns its position; EOutOfResources when no more fit.
+    int Append(std::string entry);
+    void Delete(int index);
+    // Takes the entry at `from` out and puts it back at `to`, counted after the removal.
+    void Move(int from, int to);
+    void Clear();
+
+    // Appends made between these two reach the view as one insertion.
+    void BeginUpdate();
+    void EndUpdate();
+
+    // The entry that carries the focus mark; -1 exactly when the list is empty.
+    int ItemIndex() const;
+    // Moves the focus mark (not the highlight) and scrolls the entry into view.
+    void SetItemIndex(int index);
+
+    // The colour of the entries' text (the frame keeps its own).
+    void SetFontColor(TColor color);
+
+    // "  Clip " current + 1 "/" count.
+    QString ClipCounterText() const;
+
+    // The width the view scrolls over sideways: widest entry plus the width of "x".
+    int HorizontalExtent() const;
+    // The width of an entry as the list measures it.
+    int TextWidth(const std::string& entry) const;
+
+    TNotifyEvent OnDblClick;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void KeepCurrentEntry();
+    void ExtentChanged();
+
+    std::unique_ptr<TextListModel> model;
+    int advance[128] = {};   // advances of the ASCII bytes in the list's font
+};
