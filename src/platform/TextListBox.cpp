@@ -122,9 +122,9 @@ private:
 } // namespace
 
 TTextListBox::TTextListBox(QWidget* parent)
-    : QListView(parent), TControl(this), model(std::make_unique<TextListModel>())
+    : QListView(parent), TControl(this), listModel(std::make_unique<TextListModel>())
 {
-    setModel(model.get());
+    setModel(listModel.get());
     setItemDelegate(new UniformRowDelegate(*this, this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -149,19 +149,19 @@ TTextListBox::~TTextListBox()
 
 int TTextListBox::Count() const
 {
-    return static_cast<int>(model->entries.size());
+    return static_cast<int>(listModel->entries.size());
 }
 
 const std::string& TTextListBox::Entry(int index) const
 {
     if (index < 0 || index >= Count())
         throw EStringListError(index);
-    return model->entries[index];
+    return listModel->entries[index];
 }
 
 const std::vector<std::string>& TTextListBox::Entries() const
 {
-    return model->entries;
+    return listModel->entries;
 }
 
 int TTextListBox::TextWidth(const std::string& entry) const
@@ -177,7 +177,7 @@ int TTextListBox::TextWidth(const std::string& entry) const
 
 int TTextListBox::HorizontalExtent() const
 {
-    return model->widest + advance[static_cast<unsigned char>('x')];
+    return listModel->widest + advance[static_cast<unsigned char>('x')];
 }
 
 int TTextListBox::Append(std::string entry)
@@ -185,15 +185,15 @@ int TTextListBox::Append(std::string entry)
     if (Count() == INT_MAX)
         throw EOutOfResources();
     const int width = TextWidth(entry);
-    const int widestBefore = model->widest;
+    const int widestBefore = listModel->widest;
     try {
-        model->Append(std::move(entry), width);
+        listModel->Append(std::move(entry), width);
     } catch (const std::bad_alloc&) {
         throw EOutOfResources();
     }
-    if (model->updateDepth == 0) {
+    if (listModel->updateDepth == 0) {
         KeepCurrentEntry();
-        if (model->widest != widestBefore)
+        if (listModel->widest != widestBefore)
             ExtentChanged();
     }
     return Count() - 1;
@@ -201,15 +201,15 @@ int TTextListBox::Append(std::string entry)
 
 void TTextListBox::BeginUpdate()
 {
-    if (model->updateDepth++ == 0)
+    if (listModel->updateDepth++ == 0)
         setUpdatesEnabled(false);
 }
 
 void TTextListBox::EndUpdate()
 {
-    if (model->updateDepth == 0 || --model->updateDepth > 0)
+    if (listModel->updateDepth == 0 || --listModel->updateDepth > 0)
         return;
-    model->ShowPending();
+    listModel->ShowPending();
     KeepCurrentEntry();
     ExtentChanged();
     setUpdatesEnabled(true);
@@ -219,7 +219,7 @@ void TTextListBox::Delete(int index)
 {
     if (index < 0 || index >= Count())
         throw EStringListError(index);
-    if (model->Delete(index)) {
+    if (listModel->Delete(index)) {
         horizontalScrollBar()->setValue(0);
         ExtentChanged();
     }
@@ -235,13 +235,13 @@ void TTextListBox::Move(int from, int to)
     if (to < 0 || to >= Count())
         throw EStringListError(to);
     setUpdatesEnabled(false);
-    model->Move(from, to);
+    listModel->Move(from, to);
     setUpdatesEnabled(true);
 }
 
 void TTextListBox::Clear()
 {
-    model->Clear();
+    listModel->Clear();
     horizontalScrollBar()->setValue(0);
     ExtentChanged();
 }
@@ -254,9 +254,9 @@ int TTextListBox::ItemIndex() const
 
 void TTextListBox::SetItemIndex(int index)
 {
-    if (index == ItemIndex() || index < 0 || index >= model->shownRows)
+    if (index == ItemIndex() || index < 0 || index >= listModel->shownRows)
         return;
-    const QModelIndex target = model->index(index);
+    const QModelIndex target = listModel->index(index);
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
     scrollTo(target);
 }
@@ -277,8 +277,8 @@ QString TTextListBox::ClipCounterText() const
 // A list that holds entries always has a current one.
 void TTextListBox::KeepCurrentEntry()
 {
-    if (model->shownRows > 0 && !currentIndex().isValid())
-        selectionModel()->setCurrentIndex(model->index(0), QItemSelectionModel::NoUpdate);
+    if (listModel->shownRows > 0 && !currentIndex().isValid())
+        selectionModel()->setCurrentIndex(listModel->index(0), QItemSelectionModel::NoUpdate);
 }
 
 void TTextListBox::ExtentChanged()

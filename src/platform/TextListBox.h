@@ -59,6 +59,6 @@ private:
     void KeepCurrentEntry();
     void ExtentChanged();
 
-    std::unique_ptr<TextListModel> model;
+    std::unique_ptr<TextListModel> listModel;
     int advance[128] = {};   // advances of the ASCII bytes in the list's font
 };

@@ -35,9 +35,11 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 void RequestCaptionOnlyFrame(QWidget* window)
 {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->isWindow())
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !window->isWindow())
         return;
     xcb_connection_t* connection = x11->connection();
+    if (!connection)
+        return;
     const xcb_atom_t hintsAtom = Atom(connection, "_MOTIF_WM_HINTS");
     if (hintsAtom == XCB_ATOM_NONE)
         return;

@@ -4,7 +4,14 @@
 #include "platform/DialogHost.h"
 
 #include <deque>
+#include <ostream>
 #include <vector>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 class FakeDialogs final : public DialogHost {
 public:

@@ -1,0 +1,131 @@
+// The play list editing commands, driven through the real buttons.
+#include "WindowFixture.h"
+
+namespace {
+
+using Entries = std::vector<std::string>;
+
+Entries ListEntries(const TForm1& form)
+{
+    return form.Lista->Entries();
+}
+
+enum class Command { Delete, Clear, MoveUp, MoveDown };
+
+struct EditCase {
+    const char* name;
+    Entries before;
+    int current;
+    Command command;
+    Entries after;
+};
+
+class PlayListEditing : public WindowFixture, public ::testing::WithParamInterface<EditCase> {
+protected:
+    QWidget* ButtonFor(Command command) const
+    {
+        switch (command) {
+        case Command::Delete: return form->SpeedButton8;
+        case Command::Clear: return form->cancella;
+        case Command::MoveUp: return form->SpeedButton5;
+        case Command::MoveDown: return form->SpeedButton6;
+        }
+        return nullptr;
+    }
+};
+
+TEST_P(PlayListEditing, CommandGivesTheExpectedList)
+{
+    const EditCase& c = GetParam();
+    FillList(c.before, c.current);
+    form->Label1->SetCaption("  Clip 1/9");
+
+    Click(ButtonFor(c.command));
+
+    EXPECT_EQ(ListEntries(*form), c.after);
+    EXPECT_EQ(form->Lista->ItemIndex() == -1, c.after.empty()) << "the current entry is -1 exactly when empty";
+    EXPECT_EQ(form->Label1->Caption(), "  Clip 1/9") << "editing never writes the clip counter";
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+}
+
+const Entries ABC{"A", "B", "C"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayListEditing,
+    ::testing::Values(
+        EditCase{"DeleteOnEmpty", {}, -1, Command::Delete, {}},
+        EditCase{"ClearOnEmpty", {}, -1, Command::Clear, {}},
+        EditCase{"UpOnEmpty", {}, -1, Command::MoveUp, {}},
+        EditCase{"DownOnEmpty", {}, -1, Command::MoveDown, {}},
+        EditCase{"DeleteOnlyEntry", {"A"}, 0, Command::Delete, {}},
+        EditCase{"ClearOnlyEntry", {"A"}, 0, Command::Clear, {}},
+        EditCase{"UpOnlyEntry", {"A"}, 0, Command::MoveUp, {"A"}},
+        EditCase{"DownOnlyEntry", {"A"}, 0, Command::MoveDown, {"A"}},
+        EditCase{"UpMiddle", ABC, 1, Command::MoveUp, {"B", "A", "C"}},
+        EditCase{"DownMiddle", ABC, 1, Command::MoveDown, {"A", "C", "B"}},
+        EditCase{"UpFirst", ABC, 0, Command::MoveUp, ABC},
+        EditCase{"DownLast", ABC, 2, Command::MoveDown, ABC},
+        EditCase{"DeleteMiddle", ABC, 1, Command::Delete, {"A", "C"}},
+        EditCase{"ClearThree", ABC, 2, Command::Clear, {}}),
+    [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+
+using PlayListCommands = WindowFixture;
+
+TEST_F(PlayListCommands, DeleteRemovesOnlyTheCurrentEntryWhateverIsHighlighted)
+{
+    FillList({"A", "B", "C", "D"}, 0);
+    QItemSelectionModel* selection = form->Lista->selectionModel();
+    for (int row : {0, 2, 3})
+        selection->select(form->Lista->model()->index(row, 0), QItemSelectionModel::Select);
+    selection->setCurrentIndex(form->Lista->model()->index(1, 0), QItemSelectionModel::NoUpdate);
+
+    Click(form->SpeedButton8);
+
+    EXPECT_EQ(ListEntries(*form), (Entries{"A", "C", "D"}));
+}
+
+TEST_F(PlayListCommands, DoubleClickOnASpeedButtonIsTwoClicks)
+{
+    FillList({"A", "B", "C"}, 0);
+    DoubleClick(form->SpeedButton8);
+    EXPECT_EQ(form->Lista->Count(), 1);
+
+    FillList({"X", "Y"}, 2);   // C, X, Y with Y current
+    DoubleClick(form->SpeedButton5);
+    EXPECT_EQ(ListEntries(*form), (Entries{"Y", "C", "X"})) << "the moved entry stays current and moves again";
+}
+
+TEST_F(PlayListCommands, AddAppendsTheChosenPathAndNothingElse)
+{
+    FillList({"A"}, 0);
+    form->Label1->SetCaption("old");
+    dialogs.AnswerNext("/videos/clip.avi");
+    dialogs.AnswerNext("/videos/clip.avi");
+    dialogs.CancelNext();
+
+    Click(form->SpeedButton7);
+    Click(form->SpeedButton7);
+    Click(form->SpeedButton7);
+
+    EXPECT_EQ(ListEntries(*form), (Entries{"A", "/videos/clip.avi", "/videos/clip.avi"}));
+    EXPECT_EQ(form->Lista->ItemIndex(), 0);
+    EXPECT_EQ(form->Label1->Caption(), "old");
+    ASSERT_EQ(dialogs.fileRequests.size(), 3u);
+    const FileDialogRequest& first = dialogs.fileRequests.front();
+    EXPECT_EQ(first.title, "Apri Video");
+    EXPECT_EQ(first.nameFilters,
+              (QStringList{"AVI Files (*.avi)", "MOV Files (*.mov)", "JPEG Files (*.jpg)"}));
+    EXPECT_EQ(first.filterIndex, 0);
+    EXPECT_EQ(dialogs.fileRequests.back().fileName, "/videos/clip.avi") << "the dialog remembers its name";
+}
+
+TEST_F(PlayListCommands, NonUtf8PathIsKeptByteForByte)
+{
+    const QByteArray path("/video/caf\xe9 \xff\xfe.avi");
+    dialogs.AnswerNext(path);
+    Click(form->SpeedButton7);
+    ASSERT_EQ(form->Lista->Count(), 1);
+    EXPECT_EQ(form->Lista->Entry(0), path.toStdString());
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#include "WindowFixture.h"
+
+#include <QApplication>
+
+void WindowFixture::SetUp()
+{
+    form = std::make_unique<TForm1>();
+    Form1 = form.get();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+}
+
+void WindowFixture::TearDown()
+{
+    Form1 = nullptr;
+    form.reset();
+}
+
+void WindowFixture::FillList(const std::vector<std::string>& entries, int current)
+{
+    for (const std::string& entry : entries)
+        form->Lista->Append(entry);
+    form->Lista->SetItemIndex(current);
+}
+
+void WindowFixture::Click(QWidget* control)
+{
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+}
+
+void WindowFixture::DoubleClick(QWidget* control)
+{
+    const QPoint at = control->rect().center();
+    // A double click as the window system delivers it: press, release, double-click press, release.
+    QTest::mousePress(control, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(control, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(control, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(control, Qt::LeftButton, {}, at);
+}

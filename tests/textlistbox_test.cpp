@@ -1,0 +1,106 @@
+// The play list control: its errors, its current entry, and its sideways scroll range.
+#include "platform/Exceptions.h"
+#include "platform/TextListBox.h"
+
+#include <QScrollBar>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <random>
+
+namespace {
+
+int BruteForceExtent(const TTextListBox& list)
+{
+    int widest = 0;
+    for (const std::string& entry : list.Entries())
+        widest = std::max(widest, list.TextWidth(entry));
+    return widest + list.TextWidth("x");
+}
+
+TEST(TextListBox, ReadingAPositionOutsideTheListRaisesTheListError)
+{
+    TTextListBox list(nullptr);
+    list.Append("A");
+    for (int index : {-1, 1, 42}) {
+        try {
+            list.Entry(index);
+            FAIL() << "no error for " << index;
+        } catch (const EStringListError& e) {
+            EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(index) + ")");
+        }
+    }
+}
+
+TEST(TextListBox, CurrentEntryIsMinusOneExactlyWhenEmpty)
+{
+    TTextListBox list(nullptr);
+    EXPECT_EQ(list.ItemIndex(), -1);
+    list.Append("A");
+    EXPECT_EQ(list.ItemIndex(), 0);
+    list.Append("B");
+    list.SetItemIndex(1);
+    list.Delete(1);
+    EXPECT_EQ(list.ItemIndex(), 0);
+    list.Delete(0);
+    EXPECT_EQ(list.ItemIndex(), -1);
+    list.BeginUpdate();
+    list.Append("C");
+    list.Append("D");
+    list.EndUpdate();
+    EXPECT_EQ(list.ItemIndex(), 0);
+    EXPECT_EQ(list.model()->rowCount(), 2);
+    EXPECT_EQ(list.ClipCounterText(), "  Clip 1/2");
+    list.Clear();
+    EXPECT_EQ(list.ClipCounterText(), "  Clip 0/0");
+}
+
+TEST(TextListBox, SettingTheCurrentEntryScrollsItIntoView)
+{
+    TTextListBox list(nullptr);
+    list.resize(200, 100);
+    list.show();
+    for (int i = 0; i < 500; ++i)
+        list.Append("entry " + std::to_string(i));
+    list.SetItemIndex(400);
+    EXPECT_EQ(list.ItemIndex(), 400);
+    EXPECT_TRUE(list.viewport()->rect().contains(list.visualRect(list.model()->index(400, 0))));
+}
+
+// Append, delete-the-widest and clear, in random order, against a recount over every entry.
+TEST(TextListBox, ScrollRangeFollowsTheWidestEntry)
+{
+    TTextListBox list(nullptr);
+    list.resize(120, 80);
+    list.show();
+    std::mt19937 random(7);
+    for (int step = 0; step < 400; ++step) {
+        const int action = static_cast<int>(random() % 10);
+        if (action < 6 || list.Count() == 0) {
+            list.Append(std::string(1 + random() % 80, static_cast<char>('a' + random() % 26)));
+        } else if (action < 9) {
+            const auto widest = std::max_element(list.Entries().begin(), list.Entries().end(),
+                [&](const std::string& a, const std::string& b) { return list.TextWidth(a) < list.TextWidth(b); });
+            list.Delete(static_cast<int>(widest - list.Entries().begin()));
+        } else {
+            list.Clear();
+        }
+        ASSERT_EQ(list.HorizontalExtent(), BruteForceExtent(list)) << "after step " << step;
+    }
+    list.Append(std::string(300, 'W'));
+    EXPECT_EQ(list.horizontalScrollBar()->maximum(), list.HorizontalExtent() - list.viewport()->width());
+}
+
+TEST(TextListBox, DeletingTheWidestOrClearingReturnsTheViewToItsLeftEdge)
+{
+    TTextListBox list(nullptr);
+    list.resize(120, 80);
+    list.show();
+    list.Append("short");
+    list.Append(std::string(200, 'M'));
+    list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum());
+    ASSERT_GT(list.horizontalScrollBar()->value(), 0);
+    list.Delete(1);
+    EXPECT_EQ(list.horizontalScrollBar()->value(), 0);
+}
+
+} // namespace
