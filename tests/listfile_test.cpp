@@ -286,7 +286,9 @@ TEST_F(ListFileTest, FailuresRaiseTheirIoError)
     ::chmod(Path("unreadable.le").c_str(), 0);
 
     const auto read = [](const std::string& path) { return [path] { ReadEntries(path); }; };
-    const auto write = [](const std::string& path) { return [path] { WriteListFile(path, {"x"}); }; };
+    const auto write = [](const std::string& path) {
+        return [path] { WriteListFile(path, {"x"}); };
+    };
     const struct {
         const char* name;
         std::function<void()> operation;
@@ -305,8 +307,8 @@ TEST_F(ListFileTest, FailuresRaiseTheirIoError)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string error =
-            row.unprivileged ? ErrorOfInChild(DropPrivileges, row.operation) : ErrorOf(row.operation);
+        const std::string error = row.unprivileged ? ErrorOfInChild(DropPrivileges, row.operation)
+                                                   : ErrorOf(row.operation);
         EXPECT_EQ(error, row.error);
     }
     EXPECT_EQ(NamesIn(folder_), (Entries{"closed", "folder", "plain.le", "unreadable.le"}));

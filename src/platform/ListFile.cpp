@@ -84,7 +84,10 @@ void WriteAll(int fd, std::string_view data, const std::string& path)
 // Gathers small lines into big writes.
 class BlockWriter {
 public:
-    BlockWriter(int fd, const std::string& path) : fd_(fd), path_(path) { buffer_.reserve(kBlockSize); }
+    BlockWriter(int fd, const std::string& path) : fd_(fd), path_(path)
+    {
+        buffer_.reserve(kBlockSize);
+    }
 
     void Append(std::string_view bytes)
     {
@@ -166,7 +169,8 @@ private:
     // failure here is no reason to report the save as failed.
     void SyncFolder() const
     {
-        FileDescriptor folder(::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const std::string folderPath = FolderOf(target_);
+        FileDescriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.IsOpen())
             ::fsync(folder.Get());
     }
@@ -183,7 +187,8 @@ std::string ResolveLink(const std::string& path)
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
         return path;
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                               &std::free);
     return resolved ? std::string(resolved.get()) : path;
 }
 
@@ -201,7 +206,9 @@ EInOutError InOutErrorFromErrno(int errnoValue, bool folderMissing)
 {
     switch (errnoValue) {
     case ENOENT:
-        return folderMissing ? EInOutError(3, "Invalid filename") : EInOutError(2, "File not found");
+        if (folderMissing)
+            return EInOutError(3, "Invalid filename");
+        return EInOutError(2, "File not found");
     case ENOTDIR:
         return EInOutError(3, "Invalid filename");
     case EMFILE:
