@@ -146,10 +146,9 @@ public:
     // Takes over the owner and mode of the file being replaced.
     void KeepAttributesOf(const struct stat& replaced)
     {
-        // Only root or the owner may give a file away; a file the user may not give keeps the
-        // user as its owner, as it would if the user had created it anew.
-        if (::fchown(file_.Get(), replaced.st_uid, replaced.st_gid) != 0) {
-        }
+        // Only root may give a file away; otherwise the new list stays the user's own, as it
+        // would if the user had created it anew, so a refusal here is no failure.
+        [[maybe_unused]] const int owned = ::fchown(file_.Get(), replaced.st_uid, replaced.st_gid);
         if (::fchmod(file_.Get(), replaced.st_mode & 07777) != 0)
             throw ErrorFor(target_, errno);
     }
