@@ -79,6 +79,7 @@ TRxSlider::TRxSlider(QWidget* parent) : QWidget(parent)
     setPalette(colours);
     setAutoFillBackground(true);
 
+    repeatTimer.setTimerType(Qt::PreciseTimer);
     repeatTimer.setInterval(RepeatIntervalMs);
     connect(&repeatTimer, &QTimer::timeout, this, [this] {
         if (PointerOnStepSide())
