@@ -133,7 +133,8 @@ void TForm1::PlaceListPanels()
 
 void TForm1::PlaceControlPanel()
 {
-    Slider = BlackPanel(Panel5, TAlign::alClient, 152, 1, 125, 53);
+    Slider = Place<TRxSlider>(Panel5, 152, 1, 125, 53);
+    Slider->SetAlign(TAlign::alClient);
     Panel7 = BlackPanel(Slider, TAlign::alBottom, 0, 26, 125, 27);
     VideoIndietro = GlyphButton(Panel7, 5, 2, 23, 20, Artwork::PreviousGlyph(), "precedente", false);
     VideoAvanti = GlyphButton(Panel7, 32, 2, 23, 20, Artwork::NextGlyph(), "successivo", false);
@@ -178,7 +179,9 @@ void TForm1::BindEvents()
     SpeedButton5->OnClick    = Handler(this, &TForm1::SpeedButton5Click);
     SpeedButton8->OnClick    = Handler(this, &TForm1::SpeedButton2Click);
     cancella->OnClick        = Handler(this, &TForm1::cancellaClick);
+    SpeedButton2->OnClick    = Handler(this, &TForm1::ApriListaEsecuzione1Click);
     SpeedButton7->OnClick    = Handler(this, &TForm1::AggiungiVideoAllaListaEsecuzione1Click);
+    SpeedButton10->OnClick   = Handler(this, &TForm1::SalvaListaesecuzione1Click);
     SpeedButton3->OnClick    = Handler(this, &TForm1::SpeedButton9Click);
 }
 

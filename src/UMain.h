@@ -6,6 +6,7 @@
 #include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/Panel.h"
+#include "platform/RxSlider.h"
 #include "platform/SpeedButton.h"
 #include "platform/TextListBox.h"
 #include "platform/Timer.h"
@@ -26,7 +27,7 @@ public:
     TLabel* Label2;
     TPanel* Panel3;
     TPanel* Panel5;
-    TPanel* Slider;
+    TRxSlider* Slider;
     TSpeedButton* SpeedButton8;
     TSpeedButton* cancella;
     TSpeedButton* SpeedButton2;
@@ -63,6 +64,10 @@ public:
     void cancellaClick(TObject* Sender);
     void SpeedButton5Click(TObject* Sender);
     void SpeedButton4Click(TObject* Sender);
+
+    // Play list files
+    void SalvaListaesecuzione1Click(TObject* Sender);
+    void ApriListaEsecuzione1Click(TObject* Sender);
 
 private:
     void CreateComponents();

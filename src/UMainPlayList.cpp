@@ -1,5 +1,7 @@
-// The play list editing commands.
+// The play list editing commands and the list files.
 #include "UMain.h"
+
+#include "platform/ListFile.h"
 
 void TForm1::AggiungiVideoAllaListaEsecuzione1Click(TObject*)
 {
@@ -38,4 +40,19 @@ void TForm1::SpeedButton4Click(TObject*)
     if (i + 1 >= n)
         return;
     Lista->Move(i, i + 1);
+}
+
+void TForm1::SalvaListaesecuzione1Click(TObject*)
+{
+    if (!SaveDialog1->Execute())
+        return;
+    WriteListFile(ListFileName(SaveDialog1->FileName), Lista->Entries());
+}
+
+void TForm1::ApriListaEsecuzione1Click(TObject*)
+{
+    if (!OpenDialog2->Execute())
+        return;
+    TListUpdate update(*Lista);
+    ReadListFile(OpenDialog2->FileName, [this](std::string&& entry) { Lista->Append(std::move(entry)); });
 }

@@ -70,7 +70,7 @@ bool ChangesChildGeometry(QEvent::Type type)
 
 }  // namespace
 
-TRxSlider::TRxSlider(QWidget* parent) : QWidget(parent)
+TRxSlider::TRxSlider(QWidget* parent) : QWidget(parent), TControl(this)
 {
     // Tab brings the focus here; of the mouse presses only the left one takes it, by hand.
     setFocusPolicy(Qt::TabFocus);

@@ -2,7 +2,7 @@
 // The position slider: a horizontal thumb over a track with tick points, drawn on black in the
 // part of the widget that its child controls leave free.
 
-#include "platform/Events.h"
+#include "platform/Control.h"
 
 #include <QPoint>
 #include <QRect>
@@ -11,7 +11,7 @@
 
 class QPainter;
 
-class TRxSlider : public QWidget, public TObject {
+class TRxSlider : public QWidget, public TControl {
     Q_OBJECT
 
 public:

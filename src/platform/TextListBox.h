@@ -62,3 +62,15 @@ private:
     std::unique_ptr<TextListModel> listModel;
     int advance[128] = {};   // advances of the ASCII bytes in the list's font
 };
+
+// Holds a list's update open for as long as it lives.
+class TListUpdate {
+public:
+    explicit TListUpdate(TTextListBox& list) : list(list) { list.BeginUpdate(); }
+    ~TListUpdate() { list.EndUpdate(); }
+    TListUpdate(const TListUpdate&) = delete;
+    TListUpdate& operator=(const TListUpdate&) = delete;
+
+private:
+    TTextListBox& list;
+};
