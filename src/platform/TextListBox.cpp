@@ -8,7 +8,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
+#include <QHeaderView>
 #include <algorithm>
 #include <climits>
 
@@ -103,30 +103,21 @@ public:
     }
 };
 
-namespace {
-
-// Every row is as wide as the widest entry, so the view's scroll range follows the list's.
-class UniformRowDelegate final : public QStyledItemDelegate {
-public:
-    UniformRowDelegate(const TTextListBox& list, QObject* parent) : QStyledItemDelegate(parent), list(list) {}
-
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        return {list.HorizontalExtent(), kItemHeight};
-    }
-
-private:
-    const TTextListBox& list;
-};
-
-} // namespace
 
 TTextListBox::TTextListBox(QWidget* parent)
-    : QListView(parent), TControl(this), listModel(std::make_unique<TextListModel>())
+    : QTableView(parent), TControl(this), listModel(std::make_unique<TextListModel>())
 {
+    // A one-column table without headers: its rows are laid out by a header that holds equal
+    // rows as one span, so adding, removing or moving an entry costs the same at any length.
     setModel(listModel.get());
-    setItemDelegate(new UniformRowDelegate(*this, this));
-    setUniformItemSizes(true);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(kItemHeight);
+    setShowGrid(false);
+    setCornerButtonEnabled(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -281,14 +272,22 @@ void TTextListBox::KeepCurrentEntry()
         selectionModel()->setCurrentIndex(listModel->index(0), QItemSelectionModel::NoUpdate);
 }
 
+// The one column is as wide as the widest entry, or the view when that is wider.
 void TTextListBox::ExtentChanged()
 {
-    doItemsLayout();
+    setColumnWidth(0, std::max(HorizontalExtent(), viewport()->width()));
+    updateGeometries();
+}
+
+void TTextListBox::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    ExtentChanged();
 }
 
 void TTextListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QListView::mouseDoubleClickEvent(event);
+    QTableView::mouseDoubleClickEvent(event);
     event->accept();
     if (event->button() == Qt::LeftButton)
         RaiseEvent(OnDblClick, this);

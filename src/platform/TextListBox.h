@@ -6,14 +6,14 @@
 #include "platform/Control.h"
 #include "platform/Graphics.h"
 
-#include <QListView>
+#include <QTableView>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TextListModel;
 
-class TTextListBox : public QListView, public TControl {
+class TTextListBox : public QTableView, public TControl {
 public:
     explicit TTextListBox(QWidget* parent);
     ~TTextListBox() override;
@@ -54,6 +54,7 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void KeepCurrentEntry();
