@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <cstdlib>
 
@@ -207,6 +209,79 @@ TEST_F(RealMixer, ChangesRaiseOnControlChangeWithinASecond)
     EXPECT_EQ(SinkVolume(), std::make_pair(expected, expected));
     EXPECT_EQ(Read().left, 5000);
     EXPECT_FALSE(SinkMuted());
+}
+
+// A sound server of the test's own, so that it can go away while the mixer is open.
+class PrivateSoundServer {
+public:
+    PrivateSoundServer()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", directory.path());
+        environment.insert("HOME", directory.path());
+        environment.remove("PULSE_SERVER");
+        server.setProcessEnvironment(environment);
+        server.start("pulseaudio",
+                     {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                      "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + Socket(),
+                      "-L", "module-null-sink sink_name=private_null"});
+        QProcess pactl;
+        for (int attempt = 0; attempt < 50 && !ready; ++attempt) {
+            pactl.start("pactl", {"-s", "unix:" + Socket(), "info"});
+            ready = pactl.waitForFinished(2000) && pactl.exitCode() == 0;
+            if (!ready)
+                QThread::msleep(100);
+        }
+    }
+    ~PrivateSoundServer() { Stop(); }
+
+    QString Socket() const { return directory.filePath("native"); }
+    bool Ready() const { return ready; }
+    void Stop()
+    {
+        server.kill();
+        server.waitForFinished(5000);
+    }
+
+private:
+    QTemporaryDir directory;
+    QProcess server;
+    bool ready = false;
+};
+
+// The server going away while the mixer is open: the device reports it once, reads fail from
+// then on (no usable volume or mute), writes do nothing, and nothing crashes.
+TEST(RealMixerServerGoes, ReadsFailAndNothingCrashes)
+{
+    if (!std::getenv("PULSE_SERVER"))
+        GTEST_SKIP() << "PULSE_SERVER is not set: run the tests with scripts/test.sh";
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.Ready()) << "the private sound server did not start";
+
+    const QByteArray shared = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", ("unix:" + server.Socket()).toUtf8());
+    TAudioMixer::SetDeviceFactory(nullptr);
+    TAudioMixer mixer(nullptr);
+    qputenv("PULSE_SERVER", shared);
+    ASSERT_GE(mixer.DestinationCount(), 1);
+
+    int changes = 0;
+    mixer.OnControlChange = [&](TObject*, std::uintptr_t, int) { ++changes; };
+    mixer.OnLineChange = [&](TObject*, std::uintptr_t, int) { ++changes; };
+    PumpUntil([] { return false; }, 200);
+    changes = 0;
+    server.Stop();
+
+    Reading r;
+    const auto unusable = [&] {
+        mixer.GetVolume(0, -1, r.left, r.right, r.mute, r.volDisabled, r.muteDisabled);
+        return r.left == -1 && r.mute == -1;
+    };
+    EXPECT_TRUE(PumpUntil(unusable, 2000));
+    EXPECT_TRUE(r.volDisabled && r.muteDisabled);
+    EXPECT_GE(changes, 1);
+    EXPECT_TRUE(mixer.SetVolume(0, -1, 100, -1, 0));
+    PumpUntil([] { return false; }, 200);
 }
 
 // Without a sound server the default control device does not open: no destinations, and
