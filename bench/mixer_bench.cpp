@@ -53,7 +53,8 @@ struct Setup {
 bool Ready(benchmark::State& state, Setup& setup)
 {
     if (!std::getenv("PULSE_SERVER")) {
-        state.SkipWithError("PULSE_SERVER is not set: start the sound server as scripts/test.sh does");
+        state.SkipWithError(
+            "PULSE_SERVER is not set: start the sound server as scripts/test.sh does");
         return false;
     }
     if (setup.mixer.DestinationCount() < 1) {

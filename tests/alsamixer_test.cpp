@@ -148,7 +148,8 @@ protected:
     Reading Read()
     {
         Reading r;
-        EXPECT_TRUE(mixer->GetVolume(0, -1, r.left, r.right, r.mute, r.volDisabled, r.muteDisabled));
+        EXPECT_TRUE(
+            mixer->GetVolume(0, -1, r.left, r.right, r.mute, r.volDisabled, r.muteDisabled));
         return r;
     }
 
@@ -175,8 +176,11 @@ TEST_F(RealMixer, SetVolumeSetsTheSink)
         int left, right, mute;
         long sinkLeft, sinkRight;
     };
+    const long raw12345 = kPulseRange.ToRaw(12345);
     const Case cases[] = {
-        {0, -1, 0, 0, 0},           {65535, -1, 0, 65536, 65536}, {12345, -1, 1, kPulseRange.ToRaw(12345), kPulseRange.ToRaw(12345)},
+        {0, -1, 0, 0, 0},
+        {65535, -1, 0, 65536, 65536},
+        {12345, -1, 1, raw12345, raw12345},
         {1000, 60000, 0, kPulseRange.ToRaw(1000), kPulseRange.ToRaw(60000)},
         {70000, -1, 0, 65536, 65536},
     };

@@ -195,7 +195,8 @@ TEST(MixerLines, DestinationOutsideTheListRaisesTheListIndexError)
     ASSERT_EQ(mixer.DestinationCount(), 1);
     for (int destination : {-1, 1, 2, 100}) {
         SCOPED_TRACE(destination);
-        const std::string message = "List index out of bounds (" + std::to_string(destination) + ")";
+        const std::string message =
+            "List index out of bounds (" + std::to_string(destination) + ")";
         int l, r, m;
         bool vd, md;
         try {
@@ -271,8 +272,12 @@ protected:
 TEST_F(MixerNotifications, RaiseTheirEventsWithSenderHandleAndId)
 {
     std::vector<Notice> controls, lines;
-    mixer.OnControlChange = [&](TObject* s, std::uintptr_t h, int id) { controls.push_back({s, h, id}); };
-    mixer.OnLineChange = [&](TObject* s, std::uintptr_t h, int id) { lines.push_back({s, h, id}); };
+    mixer.OnControlChange = [&](TObject* s, std::uintptr_t h, int id) {
+        controls.push_back({s, h, id});
+    };
+    mixer.OnLineChange = [&](TObject* s, std::uintptr_t h, int id) {
+        lines.push_back({s, h, id});
+    };
     fake.Device()->RaiseControlChange(7);
     fake.Device()->RaiseLineChange(3);
     ASSERT_EQ(controls.size(), 1u);
