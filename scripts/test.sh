@@ -23,7 +23,9 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 
-# A sound server of the run's own, with a null sink, reached through ALSA's pulse plugin.
+# A sound server of the run's own, with a null sink as its default sink, reached through
+# ALSA's pulse plugin. ALSA reads its system configuration and then ours, which makes the pulse
+# plugin the default PCM and control device; the user's own ALSA files are left alone.
 export XDG_RUNTIME_DIR=$work/runtime HOME_FOR_SOUND=$work/home
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME_FOR_SOUND"
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -34,12 +36,12 @@ HOME=$HOME_FOR_SOUND pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow
   -L "module-null-sink sink_name=sequora_null" -L "module-always-sink" &
 pids+=($!)
 for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl set-default-sink sequora_null
 cat >"$work/asoundrc" <<ALSA
 pcm.!default { type pulse }
 ctl.!default { type pulse }
 ALSA
-export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf
-export SEQUORA_ASOUNDRC=$work/asoundrc
+export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/asoundrc
 
 ctest --test-dir build --output-on-failure -j2 2>&1 | tee "$work/ctest.log"
 status=${PIPESTATUS[0]}

@@ -1,0 +1,139 @@
+#include "platform/AudioMixer.h"
+
+#include "platform/AlsaMixerDevice.h"
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+
+namespace {
+
+TAudioMixer::DeviceFactory& Factory()
+{
+    static TAudioMixer::DeviceFactory factory;
+    return factory;
+}
+
+std::unique_ptr<MixerDevice> OpenDevice()
+{
+    if (Factory())
+        return Factory()();
+    return AlsaMixerDevice::Open("default");
+}
+
+}  // namespace
+
+void TAudioMixer::SetDeviceFactory(DeviceFactory factory)
+{
+    Factory() = std::move(factory);
+}
+
+TAudioMixer::TAudioMixer(QObject* owner, int mixerId) : QObject(owner), mixerId(mixerId)
+{
+    if (mixerId != 0)
+        return;
+    device = OpenDevice();
+    if (!device)
+        return;
+    const int count = device->DestinationCount();
+    for (int destination = 0; destination < count; ++destination) {
+        if (auto info = device->LineInfo(destination))
+            lines.push_back({destination, std::move(*info)});
+    }
+    // Notifications come from the event loop. Handlers get a copy of the slot, so that one
+    // may unassign the event while it runs.
+    device->ControlChanged = [this](int id) { Raise(OnControlChange, id); };
+    device->LineChanged = [this](int id) { Raise(OnLineChange, id); };
+}
+
+TAudioMixer::~TAudioMixer()
+{
+    if (device) {
+        device->ControlChanged = nullptr;
+        device->LineChanged = nullptr;
+    }
+}
+
+void TAudioMixer::Raise(const TMixerChange& event, int id)
+{
+    const TMixerChange handler = event;
+    RaiseEvent(handler, this, device->Handle(), id);
+}
+
+const TAudioMixer::Line& TAudioMixer::LineAt(int destination) const
+{
+    if (destination < 0 || destination >= DestinationCount())
+        throw EListError(destination);
+    return lines[static_cast<std::size_t>(destination)];
+}
+
+// The value of the first control of the kind that is not multiple, not disabled and readable,
+// or -1. For a volume control with one value per channel on a line of two or more channels,
+// `second` gets the second channel; it stays -1 otherwise.
+int TAudioMixer::ReadFirstUsable(const Line& line, MixerControlKind kind, int& second)
+{
+    const auto& controls = line.info.Controls;
+    for (std::size_t index = 0; index < controls.size(); ++index) {
+        const MixerControlInfo& control = controls[index];
+        if (control.Kind != kind || control.Multiple || control.Disabled)
+            continue;
+        const int count = control.Uniform ? 1 : std::max(line.info.Channels, 1);
+        const auto values = device->ReadControl(line.destination, static_cast<int>(index), count);
+        if (!values || static_cast<int>(values->size()) < count)
+            continue;   // a control that cannot be read counts as absent
+        if (kind == MixerControlKind::Mute)
+            return (*values)[0] != 0 ? 1 : 0;
+        if (count >= 2)
+            second = (*values)[1];
+        return (*values)[0];
+    }
+    return -1;
+}
+
+// Writes the first control of the kind that is not multiple, whether it is disabled or not.
+// A control with one value per channel gets `first` on its first channel, `second` on its
+// second and `first` on any further one. A failed write is ignored.
+void TAudioMixer::WriteFirst(const Line& line, MixerControlKind kind, int first, int second)
+{
+    const auto& controls = line.info.Controls;
+    for (std::size_t index = 0; index < controls.size(); ++index) {
+        const MixerControlInfo& control = controls[index];
+        if (control.Kind != kind || control.Multiple)
+            continue;
+        MixerValues values{first};
+        if (!control.Uniform) {
+            values.assign(static_cast<std::size_t>(std::max(line.info.Channels, 1)), first);
+            if (values.size() >= 2)
+                values[1] = second;
+        }
+        device->WriteControl(line.destination, static_cast<int>(index), values);
+        return;
+    }
+}
+
+bool TAudioMixer::GetVolume(int Destination, int Connection, int& Left, int& Right, int& Mute,
+                            bool& VolDisabled, bool& MuteDisabled)
+{
+    const Line& line = LineAt(Destination);
+    Left = Right = Mute = -1;
+    VolDisabled = MuteDisabled = true;
+    if (Connection != -1)
+        return false;
+    int unusedSecond = -1;
+    Left = ReadFirstUsable(line, MixerControlKind::Volume, Right);
+    if (Left == -1)
+        Right = -1;
+    Mute = ReadFirstUsable(line, MixerControlKind::Mute, unusedSecond);
+    VolDisabled = Left == -1;
+    MuteDisabled = Mute == -1;
+    return true;
+}
+
+bool TAudioMixer::SetVolume(int Destination, int Connection, int Left, int Right, int Mute)
+{
+    const Line& line = LineAt(Destination);
+    if (Connection != -1)
+        return false;
+    WriteFirst(line, MixerControlKind::Volume, Left, Right == -1 ? Left : Right);
+    WriteFirst(line, MixerControlKind::Mute, Mute, Mute);
+    return true;
+}

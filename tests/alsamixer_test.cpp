@@ -1,0 +1,322 @@
+// The mixer component over the real ALSA device, against the PulseAudio server with a null sink
+// that scripts/test.sh starts; and the mapping between an element's volume range and 0..65535.
+#include "platform/AlsaMixerDevice.h"
+#include "platform/AudioMixer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+namespace {
+
+// --- The volume mapping -----------------------------------------------------------------
+
+struct RangeCase {
+    long min, max;
+};
+
+class VolumeMapping : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(VolumeMapping, IsExactAtBothEndsAndClampsOutside)
+{
+    const AlsaVolumeRange range{GetParam().min, GetParam().max};
+    ASSERT_TRUE(range.Usable());
+    EXPECT_EQ(range.ToRaw(0), range.Min);
+    EXPECT_EQ(range.ToRaw(65535), range.Max);
+    EXPECT_EQ(range.ToLevel(range.Min), 0);
+    EXPECT_EQ(range.ToLevel(range.Max), 65535);
+    EXPECT_EQ(range.ToRaw(-1), range.Min);
+    EXPECT_EQ(range.ToRaw(70000), range.Max);
+    EXPECT_EQ(range.ToLevel(range.Min - 1), 0);
+    EXPECT_EQ(range.ToLevel(range.Max + 1000), 65535);
+}
+
+// Every step of the smaller scale survives a trip through the larger one, and the mapping never
+// goes backwards.
+TEST_P(VolumeMapping, RoundTripsAndIsMonotonic)
+{
+    const AlsaVolumeRange range{GetParam().min, GetParam().max};
+    const long span = range.Max - range.Min;
+    if (span <= 65535) {
+        for (long raw = range.Min; raw <= range.Max; ++raw)
+            ASSERT_EQ(range.ToRaw(range.ToLevel(raw)), raw);
+    } else {
+        for (int level = 0; level <= 65535; ++level)
+            ASSERT_EQ(range.ToLevel(range.ToRaw(level)), level);
+    }
+    long previous = range.ToRaw(0);
+    for (int level = 1; level <= 65535; ++level) {
+        const long raw = range.ToRaw(level);
+        ASSERT_GE(raw, previous);
+        previous = raw;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, VolumeMapping,
+                         ::testing::Values(RangeCase{0, 65536}, RangeCase{0, 100},
+                                           RangeCase{0, 31}, RangeCase{-10239, 400},
+                                           RangeCase{0, 65535}, RangeCase{3, 4},
+                                           RangeCase{0, 2000000000}));
+
+TEST(VolumeMappingHalfway, RoundsToTheNearest)
+{
+    EXPECT_EQ((AlsaVolumeRange{0, 100}.ToRaw(32767)), 50);   // 49.9992
+    EXPECT_EQ((AlsaVolumeRange{0, 100}.ToLevel(50)), 32768);  // 32767.5 rounds up
+    EXPECT_EQ((AlsaVolumeRange{0, 65536}.ToLevel(32768)), 32768);
+    EXPECT_FALSE((AlsaVolumeRange{5, 5}.Usable()));
+}
+
+// --- The real device on the test run's sound server -------------------------------------------
+
+QString Pactl(const QStringList& arguments)
+{
+    QProcess pactl;
+    pactl.start("pactl", arguments);
+    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
+        ADD_FAILURE() << "pactl " << arguments.join(' ').toStdString() << " failed: "
+                      << pactl.readAllStandardError().toStdString();
+    return QString::fromUtf8(pactl.readAllStandardOutput());
+}
+
+// The raw volumes of the default sink's two channels.
+std::pair<long, long> SinkVolume()
+{
+    const QString text = Pactl({"get-sink-volume", "@DEFAULT_SINK@"});
+    static const QRegularExpression channel(R"(front-(left|right):\s*(\d+))");
+    std::pair<long, long> volume{-1, -1};
+    for (auto it = channel.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        (match.captured(1) == "left" ? volume.first : volume.second) = match.captured(2).toLong();
+    }
+    return volume;
+}
+
+void SetSinkVolume(long left, long right)
+{
+    Pactl({"set-sink-volume", "@DEFAULT_SINK@", QString::number(left), QString::number(right)});
+}
+
+bool SinkMuted()
+{
+    return Pactl({"get-sink-mute", "@DEFAULT_SINK@"}).contains("yes");
+}
+
+void SetSinkMuted(bool muted)
+{
+    Pactl({"set-sink-mute", "@DEFAULT_SINK@", muted ? "1" : "0"});
+}
+
+// Runs the event loop until `done` holds or `ms` have passed; true when it held.
+template <class Condition>
+bool PumpUntil(Condition done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// The pulse plugin's Master element reports the sink's volume over 0..65536.
+const AlsaVolumeRange kPulseRange{0, 65536};
+
+struct Reading {
+    int left = -2, right = -2, mute = -2;
+    bool volDisabled = false, muteDisabled = false;
+};
+
+class RealMixer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("PULSE_SERVER"))
+            GTEST_SKIP() << "PULSE_SERVER is not set: run the tests with scripts/test.sh, which "
+                            "starts a sound server of its own";
+        SetSinkMuted(false);
+        SetSinkVolume(40000, 40000);
+        TAudioMixer::SetDeviceFactory(nullptr);
+        mixer = std::make_unique<TAudioMixer>(nullptr);
+        ASSERT_GE(mixer->DestinationCount(), 1) << "the default control device did not open";
+        mixer->OnControlChange = [this](TObject*, std::uintptr_t, int) { ++notifications; };
+    }
+
+    Reading Read()
+    {
+        Reading r;
+        EXPECT_TRUE(
+            mixer->GetVolume(0, -1, r.left, r.right, r.mute, r.volDisabled, r.muteDisabled));
+        return r;
+    }
+
+    std::unique_ptr<TAudioMixer> mixer;
+    int notifications = 0;
+};
+
+TEST_F(RealMixer, ReadsTheSinksVolumeAndMute)
+{
+    SetSinkVolume(20000, 50000);
+    SetSinkMuted(true);
+    PumpUntil([&] { return Read().right == kPulseRange.ToLevel(50000) && Read().mute == 1; }, 1000);
+    const Reading r = Read();
+    EXPECT_EQ(r.left, kPulseRange.ToLevel(20000));
+    EXPECT_EQ(r.right, kPulseRange.ToLevel(50000));
+    EXPECT_EQ(r.mute, 1);
+    EXPECT_FALSE(r.volDisabled);
+    EXPECT_FALSE(r.muteDisabled);
+}
+
+TEST_F(RealMixer, SetVolumeSetsTheSink)
+{
+    struct Case {
+        int left, right, mute;
+        long sinkLeft, sinkRight;
+    };
+    const long raw12345 = kPulseRange.ToRaw(12345);
+    const Case cases[] = {
+        {0, -1, 0, 0, 0},
+        {65535, -1, 0, 65536, 65536},
+        {12345, -1, 1, raw12345, raw12345},
+        {1000, 60000, 0, kPulseRange.ToRaw(1000), kPulseRange.ToRaw(60000)},
+        {70000, -1, 0, 65536, 65536},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        EXPECT_TRUE(mixer->SetVolume(0, -1, c.left, c.right, c.mute));
+        EXPECT_EQ(SinkVolume(), std::make_pair(c.sinkLeft, c.sinkRight));
+        EXPECT_EQ(SinkMuted(), c.mute == 1);
+    }
+}
+
+// A change made by another program arrives as a notification, after which a read gives it.
+// Whatever our own write brings back (the pulse plugin reports none) leaves the sink as written.
+TEST_F(RealMixer, ChangesRaiseOnControlChangeWithinASecond)
+{
+    PumpUntil([] { return false; }, 200);   // let the opening's own events pass
+    notifications = 0;
+    SetSinkVolume(30000, 30000);
+    ASSERT_TRUE(PumpUntil([&] { return notifications > 0; }, 1000));
+    EXPECT_EQ(Read().left, kPulseRange.ToLevel(30000));
+
+    notifications = 0;
+    SetSinkMuted(true);
+    ASSERT_TRUE(PumpUntil([&] { return notifications > 0; }, 1000));
+    EXPECT_EQ(Read().mute, 1);
+
+    mixer->SetVolume(0, -1, 5000, -1, 0);
+    PumpUntil([] { return false; }, 500);
+    const long expected = kPulseRange.ToRaw(5000);
+    EXPECT_EQ(SinkVolume(), std::make_pair(expected, expected));
+    EXPECT_EQ(Read().left, 5000);
+    EXPECT_FALSE(SinkMuted());
+}
+
+// A sound server of the test's own, so that it can go away while the mixer is open.
+class PrivateSoundServer {
+public:
+    PrivateSoundServer()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", directory.path());
+        environment.insert("HOME", directory.path());
+        environment.remove("PULSE_SERVER");
+        server.setProcessEnvironment(environment);
+        server.start("pulseaudio",
+                     {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                      "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + Socket(),
+                      "-L", "module-null-sink sink_name=private_null"});
+        QProcess pactl;
+        for (int attempt = 0; attempt < 50 && !ready; ++attempt) {
+            pactl.start("pactl", {"-s", "unix:" + Socket(), "info"});
+            ready = pactl.waitForFinished(2000) && pactl.exitCode() == 0;
+            if (!ready)
+                QThread::msleep(100);
+        }
+    }
+    ~PrivateSoundServer() { Stop(); }
+
+    QString Socket() const { return directory.filePath("native"); }
+    bool Ready() const { return ready; }
+    void Stop()
+    {
+        server.kill();
+        server.waitForFinished(5000);
+    }
+
+private:
+    QTemporaryDir directory;
+    QProcess server;
+    bool ready = false;
+};
+
+// The server going away while the mixer is open: the device reports it once, reads fail from
+// then on (no usable volume or mute), writes do nothing, and nothing crashes.
+TEST(RealMixerServerGoes, ReadsFailAndNothingCrashes)
+{
+    if (!std::getenv("PULSE_SERVER"))
+        GTEST_SKIP() << "PULSE_SERVER is not set: run the tests with scripts/test.sh";
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.Ready()) << "the private sound server did not start";
+
+    const QByteArray shared = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", ("unix:" + server.Socket()).toUtf8());
+    TAudioMixer::SetDeviceFactory(nullptr);
+    TAudioMixer mixer(nullptr);
+    qputenv("PULSE_SERVER", shared);
+    ASSERT_GE(mixer.DestinationCount(), 1);
+
+    int changes = 0;
+    mixer.OnControlChange = [&](TObject*, std::uintptr_t, int) { ++changes; };
+    mixer.OnLineChange = [&](TObject*, std::uintptr_t, int) { ++changes; };
+    PumpUntil([] { return false; }, 200);
+    changes = 0;
+    server.Stop();
+
+    Reading r;
+    const auto unusable = [&] {
+        mixer.GetVolume(0, -1, r.left, r.right, r.mute, r.volDisabled, r.muteDisabled);
+        return r.left == -1 && r.mute == -1;
+    };
+    EXPECT_TRUE(PumpUntil(unusable, 2000));
+    EXPECT_TRUE(r.volDisabled && r.muteDisabled);
+    EXPECT_GE(changes, 1);
+    EXPECT_TRUE(mixer.SetVolume(0, -1, 100, -1, 0));
+    PumpUntil([] { return false; }, 200);
+}
+
+// Without a sound server the default control device does not open: no destinations, and
+// nothing crashes. Run in a child process, since ALSA and PulseAudio read their settings once.
+TEST(RealMixerWithoutServer, HasNoDestinations)
+{
+    if (!std::getenv("PULSE_SERVER"))
+        GTEST_SKIP() << "PULSE_SERVER is not set: run the tests with scripts/test.sh";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PULSE_SERVER", "unix:/nonexistent/sequora/native");
+    environment.insert("SEQUORA_ALSA_CHILD", "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=RealMixerChild.*", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(child.waitForFinished(20000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+TEST(RealMixerChild, NoServer)
+{
+    if (!std::getenv("SEQUORA_ALSA_CHILD"))
+        GTEST_SKIP() << "runs only as the child of RealMixerWithoutServer";
+    TAudioMixer::SetDeviceFactory(nullptr);
+    TAudioMixer mixer(nullptr);
+    EXPECT_EQ(mixer.DestinationCount(), 0);
+    PumpUntil([] { return false; }, 200);
+}
+
+}  // namespace
