@@ -92,6 +92,7 @@ void TForm1::CreateComponents()
     OpenDialog2->Filter = "Files Lista Esecuzione (*.le)|*.le";
     Timer1 = new TTimer(this);
     Timer1->SetInterval(10);
+    Mixer = new TAudioMixer(this, 0);
 
     PlaceWindowChildren();
     PlaceListPanels();
@@ -149,6 +150,9 @@ void TForm1::PlaceControlPanel()
     Image10 = Picture(Panel6, 112, 2, 33, 21, Artwork::StepForwardPicture(), "Avanti");
     volumeon = GlyphButton(Panel6, 13, 24, 23, 22, Artwork::VolumeOnGlyph(), "Volume ON");
     volumeoff = GlyphButton(Panel6, 13, 24, 23, 22, Artwork::VolumeOffGlyph(), "Volume OFF");
+    TrackBar = Place<TTrackBar>(Panel6, 37, 25, 105, 22);
+    TrackBar->SetHint("Volume");
+    TrackBar->SetShowHint(true);
 
     Panel4 = BlackPanel(Panel5, TAlign::alRight, 277, 1, 131, 53);
     ChangeVisib = GlyphButton(Panel4, 51, 1, 25, 19, Artwork::ToggleLayoutGlyph(), "Minimizza/Massimizza");
@@ -175,6 +179,7 @@ auto Handler(Form* form, void (Form::*method)(Args...))
 void TForm1::BindEvents()
 {
     OnActivate               = Handler(this, &TForm1::FormActivate);
+    OnCreate                 = Handler(this, &TForm1::FormCreate);
     SpeedButton6->OnClick    = Handler(this, &TForm1::SpeedButton4Click);
     SpeedButton5->OnClick    = Handler(this, &TForm1::SpeedButton5Click);
     SpeedButton8->OnClick    = Handler(this, &TForm1::SpeedButton2Click);
@@ -182,7 +187,11 @@ void TForm1::BindEvents()
     SpeedButton2->OnClick    = Handler(this, &TForm1::ApriListaEsecuzione1Click);
     SpeedButton7->OnClick    = Handler(this, &TForm1::AggiungiVideoAllaListaEsecuzione1Click);
     SpeedButton10->OnClick   = Handler(this, &TForm1::SalvaListaesecuzione1Click);
+    volumeon->OnClick        = Handler(this, &TForm1::volumeonClick);
+    volumeoff->OnClick       = Handler(this, &TForm1::volumeoffClick);
+    TrackBar->OnChange       = Handler(this, &TForm1::TrackBarChange);
     SpeedButton3->OnClick    = Handler(this, &TForm1::SpeedButton9Click);
+    Mixer->OnControlChange   = Handler(this, &TForm1::MixerControlChange);
 }
 
 // --- Shell -----------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: its components in their designed order, its two flags, and its handlers.
 
+#include "platform/AudioMixer.h"
 #include "platform/FileDialog.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
@@ -9,6 +10,7 @@
 #include "platform/RxSlider.h"
 #include "platform/SpeedButton.h"
 #include "platform/TextListBox.h"
+#include "platform/TrackBar.h"
 #include "platform/Timer.h"
 
 class TForm1 : public TForm {
@@ -46,6 +48,8 @@ public:
     TSpeedButton* SpeedButton9;
     TSpeedButton* volumeon;
     TSpeedButton* volumeoff;
+    TAudioMixer* Mixer;
+    TTrackBar* TrackBar;
     TPanel* Panel7;
     TSpeedButton* VideoIndietro;
     TSpeedButton* VideoAvanti;
@@ -55,6 +59,7 @@ public:
     bool ShowingList = false;  // true while the full window shows, false in the compact strip
 
     // Shell
+    void FormCreate(TObject* Sender);
     void FormActivate(TObject* Sender);
     void SpeedButton9Click(TObject* Sender);
 
@@ -69,7 +74,15 @@ public:
     void SalvaListaesecuzione1Click(TObject* Sender);
     void ApriListaEsecuzione1Click(TObject* Sender);
 
+    // Volume
+    void TrackBarChange(TObject* Sender);
+    void volumeonClick(TObject* Sender);
+    void volumeoffClick(TObject* Sender);
+    void MixerControlChange(TObject* Sender, std::uintptr_t MixerH, int ID);
+
 private:
+    void ShowNoMixerWarning();
+
     void CreateComponents();
     void PlaceWindowChildren();
     void PlaceListPanels();

@@ -1,6 +1,6 @@
 #include "platform/TrackBar.h"
 
-TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent)
+TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent), TControl(this)
 {
     setRange(0, 65535);
     setSingleStep(1);

@@ -1,11 +1,11 @@
 #pragma once
 // The track bar: a horizontal slider over 0..65535 that tells of every move the user makes.
 
-#include "platform/Events.h"
+#include "platform/Control.h"
 
 #include <QSlider>
 
-class TTrackBar : public QSlider, public TObject {
+class TTrackBar : public QSlider, public TControl {
 public:
     explicit TTrackBar(QWidget* parent);
 

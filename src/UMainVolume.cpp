@@ -1,0 +1,72 @@
+// The volume track bar and the mute toggle over the first destination line of mixer 0.
+#include "UMain.h"
+
+#include "platform/DialogHost.h"
+
+namespace {
+const int kDestination = 0;
+const int kLineItself = -1;
+const int kSameAsLeft = -1;
+} // namespace
+
+void TForm1::FormCreate(TObject*)
+{
+    if (Mixer->DestinationCount() > 0) {
+        int left, right, mute;
+        bool volumeDisabled, muteDisabled;
+        Mixer->GetVolume(kDestination, kLineItself, left, right, mute, volumeDisabled, muteDisabled);
+        TrackBar->SetEnabled(left != -1);
+        if (TrackBar->Enabled())
+            TrackBar->SetPosition(left);
+        volumeoff->setVisible(mute == -1);
+        volumeon->setVisible(mute != -1);
+    } else {
+        TrackBar->OnChange = nullptr;
+        ShowNoMixerWarning();
+    }
+}
+
+// With no destination line there is nothing to write to: the write is skipped, so the mute
+// buttons still switch instead of failing on every click.
+void TForm1::TrackBarChange(TObject*)
+{
+    if (Mixer->DestinationCount() == 0)
+        return;
+    Mixer->SetVolume(kDestination, kLineItself, TrackBar->Position(), kSameAsLeft, MuteOn ? 1 : 0);
+}
+
+void TForm1::volumeonClick(TObject*)
+{
+    MuteOn = true;
+    TrackBarChange(this);
+    volumeoff->setVisible(true);
+    volumeon->setVisible(false);
+}
+
+void TForm1::volumeoffClick(TObject*)
+{
+    MuteOn = false;
+    TrackBarChange(this);
+    volumeoff->setVisible(false);
+    volumeon->setVisible(true);
+}
+
+void TForm1::MixerControlChange(TObject*, std::uintptr_t, int)
+{
+    if (Mixer->DestinationCount() <= 0) {
+        TrackBar->OnChange = nullptr;
+        ShowNoMixerWarning();
+        return;
+    }
+    int left, right, mute;
+    bool volumeDisabled, muteDisabled;
+    Mixer->GetVolume(kDestination, kLineItself, left, right, mute, volumeDisabled, muteDisabled);
+    TrackBar->SetEnabled(left != -1);
+    if (TrackBar->Enabled())
+        TrackBar->SetPosition(left);
+}
+
+void TForm1::ShowNoMixerWarning()
+{
+    DialogHost::Current().ShowErrorMessage("Error", "Nessun mixer presente in questo sistema !");
+}
