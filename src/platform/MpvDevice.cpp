@@ -255,11 +255,14 @@ void MpvDevice::LoadOrThrow(const std::string& url)
     int error = 0;
     bool done = status < 0;
     bool ok = false;
+    bool started = false;   // file ends before our file starts belong to an older one
     while (!done && handle && !deadline.hasExpired()) {
         mpv_event* event = mpv_wait_event(handle.get(), 0.1);
-        if (event->event_id == MPV_EVENT_FILE_LOADED) {
+        if (event->event_id == MPV_EVENT_START_FILE) {
+            started = true;
+        } else if (event->event_id == MPV_EVENT_FILE_LOADED) {
             done = ok = true;
-        } else if (event->event_id == MPV_EVENT_END_FILE) {
+        } else if (event->event_id == MPV_EVENT_END_FILE && started) {
             const auto& end = *static_cast<mpv_event_end_file*>(event->data);
             // A file that turns out to be a playlist is refused, never followed.
             error = end.reason == MPV_END_FILE_REASON_ERROR      ? end.error
@@ -291,6 +294,7 @@ void MpvDevice::StopAndWaitIdle()
     QDeadlineTimer deadline(kCommandTimeoutMs);
     while (handle && !deadline.hasExpired() && !ReadFlag("idle-active"))
         HandleEvent(*mpv_wait_event(handle.get(), 0.01));
+    Drain();   // the end of the file may still wait in the queue
     inOwnCommand = own;
 }
 
@@ -361,7 +365,9 @@ void MpvDevice::Seek(int ms)
     SetPause(true);
     std::string seconds = std::to_string(ms / 1000.0);
     const char* seek[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};
+    Drain();   // so that only this seek's events are waited for
     inOwnCommand = true;
+    atEnd = false;   // until the engine says the new place is the end
     if (mpv_command(handle.get(), seek) >= 0)
         WaitFor(MPV_EVENT_PLAYBACK_RESTART);
     inOwnCommand = false;
