@@ -9,6 +9,8 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -337,6 +339,39 @@ TEST_F(MpvDeviceTest, ClosingTheVideoWindowByHandLeavesThePlayerUsable)
         EXPECT_TRUE(WaitUntil([&] { return player->Position() > 0; }));
         player->Stop();
     }
+}
+
+// The same with a real video window on an X server with a window manager (the test run
+// starts both): the user closes it with the window manager's close key.
+TEST_F(MpvDeviceTest, ClosingARealVideoWindowWithTheWindowManager)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") ||
+        QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "needs an X server and xdotool";
+    setenv("SEQUORA_MPV_VO", "x11", 1);   // read when the engine starts, at the first open
+    OpenClip(Clips::DistinctAvis(3)[2]);
+    setenv("SEQUORA_MPV_VO", "null", 1);
+    player->Play();
+
+    // The window is titled with the clip's file name.
+    auto windows = [] {
+        QProcess search;
+        search.start("xdotool", {"search", "--name", "^clip2\\.avi$"});
+        search.waitForFinished(5000);
+        return QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    };
+    QStringList found;
+    ASSERT_TRUE(WaitUntil([&] { return !(found = windows()).isEmpty(); }));
+    QProcess::execute("xdotool", {"windowactivate", "--sync", found.first()});
+    QProcess::execute("xdotool", {"key", "--window", found.first(), "alt+F4"});
+
+    ASSERT_TRUE(WaitUntil([&] { return player->Mode() == mpNotReady && notifies == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return windows().isEmpty(); }));
+    OpenClip(Clips::Avi());
+    player->Play();
+    ASSERT_TRUE(WaitUntil([&] { return notifies == 2; }));
+    EXPECT_EQ(player->Mode(), mpStopped);
+    EXPECT_EQ(player->Position(), player->Length());
 }
 
 } // namespace
