@@ -23,7 +23,7 @@ void RunEventsFor(int ms)
 }
 
 // Long enough for the hold at the end of a clip and every queued notify.
-constexpr int kSettleMs = TMediaPlayer::kEndHoldMs * 4;
+constexpr int kSettleMs = TMediaPlayer::kEndHoldMs + 75;
 
 class MediaPlayerTest : public ::testing::Test {
 protected:

@@ -122,12 +122,24 @@ TEST_F(MpvDeviceTest, OpensClipsWithTheirLengthInMilliseconds)
         EXPECT_EQ(player->Mode(), mpStopped);
         EXPECT_EQ(player->Position(), 0);
     }
-    OpenClip(Clips::Jpeg());
-    EXPECT_EQ(player->Length(), 0);
-    EXPECT_EQ(player->Mode(), mpStopped);
     player->Close();
     EXPECT_EQ(player->Mode(), mpNotReady);
     EXPECT_EQ(notifies, 0);
+}
+
+TEST_F(MpvDeviceTest, APictureHasLengthZeroAndItsPlayEndsAtOnce)
+{
+    OpenClip(Clips::Jpeg());
+    EXPECT_EQ(player->Length(), 0);
+    EXPECT_EQ(player->Mode(), mpStopped);
+    for (int request = 1; request <= 2; ++request) {
+        player->Play();
+        ASSERT_TRUE(WaitUntil([&] { return notifies == request; }, 2000));
+        EXPECT_EQ(player->Mode(), mpStopped);
+        EXPECT_EQ(player->Position(), 0);
+    }
+    player->Step();
+    EXPECT_EQ(player->Position(), 0);
 }
 
 TEST_F(MpvDeviceTest, PlaysToTheEndThenAgainFromTheStart)
