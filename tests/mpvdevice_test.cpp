@@ -19,6 +19,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -234,7 +235,11 @@ TEST_F(MpvDeviceTest, AFileThatIsNoVideoFailsAndLeavesNoClipOpen)
 {
     OpenClip(Clips::Avi());
     const std::string missing = Clips::Folder() + "/missing.avi";
-    for (const std::string& path : {Clips::TextFile(), missing, Clips::Folder()}) {
+    // A pipe named like a clip would hold the engine until someone writes to it.
+    const std::string pipe = Clips::Folder() + "/pipe.avi";
+    ::unlink(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {Clips::TextFile(), missing, Clips::Folder(), pipe}) {
         SCOPED_TRACE(path);
         std::string error = OpenError(path);
         EXPECT_NE(error, "(opened)");
@@ -243,6 +248,9 @@ TEST_F(MpvDeviceTest, AFileThatIsNoVideoFailsAndLeavesNoClipOpen)
         EXPECT_EQ(player->Position(), 0);
         EXPECT_THROW(player->Play(), EMCIDeviceError);
     }
+    // What is no regular file fails at once, like a missing one, and is never waited for.
+    EXPECT_EQ(OpenError(pipe), OpenError(missing));
+    EXPECT_EQ(OpenError(Clips::Folder()), OpenError(missing));
     OpenClip(Clips::Mov());
     EXPECT_EQ(player->Mode(), mpStopped);
 }

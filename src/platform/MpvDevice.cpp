@@ -150,6 +150,11 @@ void MpvDevice::EnsureHandle()
 void MpvDevice::DropHandle()
 {
     handle.reset();
+    ForgetClip();
+}
+
+void MpvDevice::ForgetClip()
+{
     loaded = false;
     running = false;
     atEnd = false;
@@ -217,11 +222,7 @@ void MpvDevice::HandleEvent(const mpv_event& event)
 
 void MpvDevice::LoseClip()
 {
-    loaded = false;
-    running = false;
-    atEnd = false;
-    positionMs = lengthMs = 0;
-    hasVideo = false;
+    ForgetClip();
     if (listener)
         listener->ClipLost();
 }
@@ -304,11 +305,7 @@ void MpvDevice::Close()
         return;
     if (handle)
         StopAndWaitIdle();
-    loaded = false;
-    running = false;
-    atEnd = false;
-    positionMs = lengthMs = 0;
-    hasVideo = false;
+    ForgetClip();
 }
 
 void MpvDevice::SetPause(bool value)

@@ -53,6 +53,7 @@ private:
     void DropHandle();
     void Drain();
     void HandleEvent(const mpv_event& event);
+    void ForgetClip();
     void LoseClip();
 
     void LoadOrThrow(const std::string& url);
