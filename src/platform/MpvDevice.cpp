@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <regex>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -186,7 +188,7 @@ void MpvDevice::HandleEvent(const mpv_event& event)
     switch (event.event_id) {
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto& property = *static_cast<mpv_event_property*>(event.data);
-        std::string name = property.name;
+        std::string_view name = property.name;
         if (name == "time-pos") {
             if (property.format == MPV_FORMAT_DOUBLE)
                 positionMs = ToMs(*static_cast<double*>(property.data));
@@ -211,7 +213,7 @@ void MpvDevice::HandleEvent(const mpv_event& event)
         // a new one.
         bool hadClip = loaded;
         DropHandle();
-        if (hadClip && !inOwnCommand && listener)
+        if (hadClip && listener)
             listener->ClipLost();
         break;
     }
@@ -229,10 +231,10 @@ void MpvDevice::LoseClip()
 
 void MpvDevice::Open(const std::string& fileName)
 {
+    Close();
     std::optional<std::string> path = LocalPath(fileName);
     if (!path || !IsRegularFile(*path))
         throw EMCIDeviceError(ErrorText(MPV_ERROR_LOADING_FAILED));
-    Close();
     EnsureHandle();
     LoadOrThrow(FileUrl(*path));
     lengthMs = ToMs(ReadDouble("duration", 0));
@@ -360,14 +362,16 @@ void MpvDevice::Seek(int ms)
         return;
     running = false;
     SetPause(true);
-    std::string seconds = std::to_string(ms / 1000.0);
-    const char* seek[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};
     Drain();   // so that only this seek's events are waited for
-    inOwnCommand = true;
+    if (!loaded)
+        return;
+    // Written without the locale: the engine reads a full stop as the decimal point.
+    char seconds[32] = {};
+    std::to_chars(seconds, seconds + sizeof seconds - 1, ms / 1000.0, std::chars_format::fixed, 3);
+    const char* seek[] = {"seek", seconds, "absolute+exact", nullptr};
     atEnd = false;   // until the engine says the new place is the end
     if (mpv_command(handle.get(), seek) >= 0)
         WaitFor(MPV_EVENT_PLAYBACK_RESTART);
-    inOwnCommand = false;
     RefreshPosition();
 }
 
