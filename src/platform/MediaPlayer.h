@@ -1,0 +1,78 @@
+#pragma once
+// TMediaPlayer: the media player component the window drives. It keeps the rules of the
+// player (modes, "No MCI device open", step size, one notify per play request) over a small
+// device that does the playing (libmpv in the program, a fake in tests).
+
+#include "platform/Events.h"
+#include "platform/MediaDevice.h"
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
+
+// The kinds of device a player could be told to use; the engine picks the device from the
+// file, so only dtAutoSelect is ever used.
+enum TMPDeviceTypes {
+    dtAutoSelect, dtAVIVideo, dtCDAudio, dtDAT, dtDigitalVideo, dtMMMovie, dtOther,
+    dtOverlay, dtScanner, dtSequencer, dtVCR, dtVideodisc, dtWaveAudio
+};
+
+class TMediaPlayer : public QObject, public TObject, private MediaDeviceListener {
+public:
+    using DeviceFactory = std::function<std::unique_ptr<MediaDevice>()>;
+
+    // How long the end of a clip keeps reading Playing at position = length, so that a
+    // reader ticking every 10 ms sees it before the notify.
+    static constexpr int kEndHoldMs = 25;
+
+    explicit TMediaPlayer(QObject* owner);
+    ~TMediaPlayer() override;
+
+    std::string FileName;
+    bool AutoRewind = true;
+    bool Shareable = false;
+    TMPDeviceTypes DeviceType = dtAutoSelect;
+    TNotifyEvent OnNotify;
+
+    void Open();
+    void Close();
+    void Play();
+    void Pause();
+    void Stop();
+    void Step();
+    void Back();
+
+    int Position() const;
+    void SetPosition(int ms);
+    int Length() const;
+    TMPModes Mode() const;
+
+    // The device of every player made from now on; null gives the libmpv device.
+    static void SetDeviceFactory(DeviceFactory factory);
+
+private:
+    enum class Run { Stopped, Playing, Paused };
+
+    void RequireClip() const;
+    void StartRequest();
+    void EndRequest();
+    void StartPlaying();
+    void MoveTo(int ms);
+    void FinishEndHold();
+
+    void ClipEnded() override;
+    void ClipLost() override;
+
+    std::unique_ptr<MediaDevice> device;
+    QTimer endHold;
+    bool clipOpen = false;
+    Run run = Run::Stopped;
+    bool requestPending = false;
+    bool holdingEnd = false;
+    int stepSize = 0;
+    bool showsVideo = false;
+};

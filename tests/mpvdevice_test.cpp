@@ -1,0 +1,397 @@
+// The media player over the real libmpv device, on clips made with ffmpeg; no picture and
+// no sound are put out (vo=null, ao=null).
+#include "Clips.h"
+#include "platform/Exceptions.h"
+#include "platform/MediaPlayer.h"
+#include "platform/MpvDevice.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <functional>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void RunEventsFor(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    WaitUntil([&] { return deadline.hasExpired(); }, ms + 1000);
+}
+
+// A listening socket on 127.0.0.1 that tells whether anyone tried to connect.
+class Listener {
+public:
+    Listener() : fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        listening = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+                    ::listen(fd, 8) == 0 &&
+                    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+        port = ntohs(address.sin_port);
+    }
+    ~Listener() { ::close(fd); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    bool Connected() const
+    {
+        pollfd waiting{fd, POLLIN, 0};
+        return ::poll(&waiting, 1, 0) > 0;
+    }
+
+    int fd;
+    bool listening = false;
+    int port = 0;
+};
+
+// One frame of the test clips (25 frames a second): exact seeks land on a frame.
+constexpr int kFrameMs = 40;
+
+class MpvDeviceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SEQUORA_MPV_VO", "null", 1);
+        setenv("SEQUORA_MPV_AO", "null", 1);
+    }
+
+    MpvDeviceTest()
+    {
+        TMediaPlayer::SetDeviceFactory([this] {
+            auto made = std::make_unique<MpvDevice>();
+            device = made.get();
+            return made;
+        });
+        player = std::make_unique<TMediaPlayer>(nullptr);
+        TMediaPlayer::SetDeviceFactory(nullptr);
+        player->OnNotify = [this](TObject*) { ++notifies; };
+    }
+
+    void OpenClip(const std::string& path)
+    {
+        player->FileName = path;
+        player->Open();
+    }
+
+    std::string OpenError(const std::string& path)
+    {
+        try {
+            OpenClip(path);
+        } catch (const EMCIDeviceError& error) {
+            return error.what();
+        }
+        return "(opened)";
+    }
+
+    MpvDevice* device = nullptr;
+    std::unique_ptr<TMediaPlayer> player;
+    int notifies = 0;
+};
+
+TEST_F(MpvDeviceTest, OpensClipsWithTheirLengthInMilliseconds)
+{
+    for (const std::string& clip : {Clips::Avi(), Clips::Mov()}) {
+        SCOPED_TRACE(clip);
+        OpenClip(clip);
+        EXPECT_NEAR(player->Length(), 1000, kFrameMs);
+        EXPECT_EQ(player->Mode(), mpStopped);
+        EXPECT_EQ(player->Position(), 0);
+    }
+    player->Close();
+    EXPECT_EQ(player->Mode(), mpNotReady);
+    EXPECT_EQ(notifies, 0);
+}
+
+TEST_F(MpvDeviceTest, APictureHasLengthZeroAndItsPlayEndsAtOnce)
+{
+    OpenClip(Clips::Jpeg());
+    EXPECT_EQ(player->Length(), 0);
+    EXPECT_EQ(player->Mode(), mpStopped);
+    for (int request = 1; request <= 2; ++request) {
+        player->Play();
+        ASSERT_TRUE(WaitUntil([&] { return notifies == request; }, 2000));
+        EXPECT_EQ(player->Mode(), mpStopped);
+        EXPECT_EQ(player->Position(), 0);
+    }
+    player->Step();
+    EXPECT_EQ(player->Position(), 0);
+}
+
+TEST_F(MpvDeviceTest, PlaysToTheEndThenAgainFromTheStart)
+{
+    OpenClip(Clips::Avi());
+    const int length = player->Length();
+    // What the window's position timer would copy into the slider.
+    int lastPlayingPosition = -1;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (player->Mode() == mpPlaying)
+            lastPlayingPosition = player->Position();
+    });
+    reader.start(10);
+
+    player->Play();
+    EXPECT_EQ(player->Mode(), mpPlaying);
+    ASSERT_TRUE(WaitUntil([&] { return notifies > 0; }));
+    EXPECT_EQ(lastPlayingPosition, length);
+    EXPECT_EQ(player->Mode(), mpStopped);
+    EXPECT_EQ(player->Position(), length);
+    RunEventsFor(100);
+    EXPECT_EQ(notifies, 1);
+
+    player->Play();
+    EXPECT_LT(player->Position(), length / 2);
+    ASSERT_TRUE(WaitUntil([&] { return player->Position() > 0; }));
+    EXPECT_EQ(player->Mode(), mpPlaying);
+    ASSERT_TRUE(WaitUntil([&] { return notifies == 2; }));
+    EXPECT_EQ(player->Position(), length);
+}
+
+TEST_F(MpvDeviceTest, StopThenSeekToTheStart)
+{
+    OpenClip(Clips::Avi());
+    player->Play();
+    ASSERT_TRUE(WaitUntil([&] { return player->Position() >= 200; }));
+    player->Stop();
+    EXPECT_EQ(player->Mode(), mpStopped);
+    player->SetPosition(0);
+    EXPECT_EQ(player->Position(), 0);
+    RunEventsFor(200);
+    EXPECT_EQ(player->Position(), 0);
+    EXPECT_EQ(notifies, 1);
+}
+
+TEST_F(MpvDeviceTest, PauseHoldsThePositionAndResumeGoesOn)
+{
+    OpenClip(Clips::Avi());
+    player->Play();
+    ASSERT_TRUE(WaitUntil([&] { return player->Position() >= 200; }));
+    player->Pause();
+    EXPECT_EQ(player->Mode(), mpPaused);
+    const int held = player->Position();
+    RunEventsFor(200);
+    EXPECT_EQ(player->Position(), held);
+
+    player->Pause();
+    EXPECT_EQ(player->Mode(), mpPlaying);
+    EXPECT_TRUE(WaitUntil([&] { return player->Position() > held; }));
+    ASSERT_TRUE(WaitUntil([&] { return notifies == 2; }));
+    EXPECT_EQ(player->Position(), player->Length());
+}
+
+TEST_F(MpvDeviceTest, StepsMoveByATenthOfTheLength)
+{
+    OpenClip(Clips::Avi());
+    const int step = player->Length() / 10;
+    // An exact seek shows the first frame at or after its target.
+    auto expectMovedBy = [&](int from, int by) {
+        EXPECT_GE(player->Position(), from + by);
+        EXPECT_LT(player->Position(), from + by + kFrameMs);
+    };
+    int from = player->Position();
+    player->Step();
+    expectMovedBy(from, step);
+    from = player->Position();
+    player->Step();
+    expectMovedBy(from, step);
+    from = player->Position();
+    player->Back();
+    expectMovedBy(from, -step);
+    EXPECT_EQ(player->Mode(), mpStopped);
+
+    player->SetPosition(player->Length());
+    EXPECT_EQ(player->Position(), player->Length());
+    player->Step();   // from the end: back to the start, then one step
+    expectMovedBy(0, step);
+}
+
+TEST_F(MpvDeviceTest, AFileThatIsNoVideoFailsAndLeavesNoClipOpen)
+{
+    OpenClip(Clips::Avi());
+    const std::string missing = Clips::Folder() + "/missing.avi";
+    // A pipe named like a clip would hold the engine until someone writes to it.
+    const std::string pipe = Clips::Folder() + "/pipe.avi";
+    ::unlink(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {Clips::TextFile(), missing, Clips::Folder(), pipe}) {
+        SCOPED_TRACE(path);
+        std::string error = OpenError(path);
+        EXPECT_NE(error, "(opened)");
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(player->Mode(), mpNotReady);
+        EXPECT_EQ(player->Position(), 0);
+        EXPECT_THROW(player->Play(), EMCIDeviceError);
+    }
+    // What is no regular file fails at once, like a missing one, and is never waited for.
+    EXPECT_EQ(OpenError(pipe), OpenError(missing));
+    EXPECT_EQ(OpenError(Clips::Folder()), OpenError(missing));
+    OpenClip(Clips::Mov());
+    EXPECT_EQ(player->Mode(), mpStopped);
+}
+
+TEST_F(MpvDeviceTest, ReopeningWhilePlayingEndsTheOldRequest)
+{
+    auto clips = Clips::DistinctAvis(2);
+    OpenClip(clips[0]);
+    player->Play();
+    ASSERT_TRUE(WaitUntil([&] { return player->Position() >= 100; }));
+    OpenClip(clips[1]);
+    EXPECT_EQ(player->Position(), 0);
+    EXPECT_EQ(notifies, 0);
+    player->Play();
+    ASSERT_TRUE(WaitUntil([&] { return notifies == 1; }));
+    EXPECT_EQ(player->Mode(), mpPlaying);
+    ASSERT_TRUE(WaitUntil([&] { return notifies == 2; }));
+    EXPECT_EQ(player->Position(), player->Length());
+}
+
+// Play list entries come from files anyone may write: only a local file is ever opened.
+TEST_F(MpvDeviceTest, URLsProtocolsAndPlaylistsAreRefusedWithoutAConnection)
+{
+    Listener server;
+    ASSERT_TRUE(server.listening);
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/x.avi";
+
+    // Files that point elsewhere: a playlist and an edit list, named like a video.
+    auto writeFile = [](const std::string& name, const std::string& text) {
+        std::string path = Clips::Folder() + "/" + name;
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.c_str());
+        return path;
+    };
+    const std::string playlist = writeFile("list.avi", "#EXTM3U\n" + url + "\n");
+    const std::string editList = writeFile("edit.avi", "# mpv EDL v0\n" + url + "\n");
+
+    OpenClip(Clips::Avi());
+    player->Play();
+    const std::vector<std::string> entries = {
+        url, "lavfi://testsrc", "av://lavfi:testsrc", "edl://" + url, "ytdl://" + url,
+        "memory://abc", "ffmpeg://" + url, "hTTp://x/y", playlist, editList, "-"};
+    for (const std::string& entry : entries) {
+        SCOPED_TRACE(entry);
+        std::string error = OpenError(entry);
+        EXPECT_NE(error, "(opened)");
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(player->Mode(), mpNotReady);
+    }
+    RunEventsFor(300);
+    EXPECT_FALSE(server.Connected());
+    EXPECT_EQ(notifies, 1);
+}
+
+TEST_F(MpvDeviceTest, EntriesBecomeEscapedLocalFileAddresses)
+{
+    struct Case {
+        const char* entry;
+        const char* url;   // null: refused
+    };
+    const Case cases[] = {
+        {"/v/clip.avi", "file:///v/clip.avi"},
+        {"/v/a b%.avi", "file:///v/a%20b%25.avi"},
+        {"/v/http://x.avi", "file:///v/http%3A//x.avi"},
+        {"/v/\xE8.avi", "file:///v/%E8.avi"},
+        {"/v/${path}.avi", "file:///v/%24%7Bpath%7D.avi"},
+        {"http://host/x.avi", nullptr},
+        {"lavfi://testsrc", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        auto path = MpvDevice::LocalPath(c.entry);
+        ASSERT_EQ(path.has_value(), c.url != nullptr);
+        if (path) {
+            EXPECT_EQ(MpvDevice::FileUrl(*path), c.url);
+        }
+    }
+    auto relative = MpvDevice::LocalPath("clip.avi");
+    ASSERT_TRUE(relative);
+    EXPECT_EQ(relative->front(), '/');
+    EXPECT_TRUE(relative->ends_with("/clip.avi"));
+}
+
+// The user closing the video window: the clip goes, its play request is told, and the next
+// command works. Both ways the engine can take it are tried: its close key, and quitting.
+TEST_F(MpvDeviceTest, ClosingTheVideoWindowByHandLeavesThePlayerUsable)
+{
+    const std::vector<std::vector<const char*>> closings = {{"keypress", "CLOSE_WIN"},
+                                                            {"quit"}};
+    for (const auto& closing : closings) {
+        SCOPED_TRACE(closing[0]);
+        notifies = 0;
+        OpenClip(Clips::Avi());
+        player->Play();
+        ASSERT_TRUE(WaitUntil([&] { return player->Position() > 0; }));
+        ASSERT_TRUE(closing.size() == 2 ? device->Command({closing[0], closing[1]})
+                                        : device->Command({closing[0]}));
+        ASSERT_TRUE(WaitUntil([&] { return player->Mode() == mpNotReady; }));
+        ASSERT_TRUE(WaitUntil([&] { return notifies == 1; }));
+        EXPECT_THROW(player->Stop(), EMCIDeviceError);
+
+        OpenClip(Clips::Avi());
+        player->Play();
+        EXPECT_TRUE(WaitUntil([&] { return player->Position() > 0; }));
+        player->Stop();
+    }
+}
+
+// The same with a real video window on an X server with a window manager (the test run
+// starts both): the user closes it with the window manager's close key.
+TEST_F(MpvDeviceTest, ClosingARealVideoWindowWithTheWindowManager)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") ||
+        QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "needs an X server and xdotool";
+    setenv("SEQUORA_MPV_VO", "x11", 1);   // read when the engine starts, at the first open
+    OpenClip(Clips::DistinctAvis(3)[2]);
+    setenv("SEQUORA_MPV_VO", "null", 1);
+    player->Play();
+
+    // The window is titled with the clip's file name.
+    auto windows = [] {
+        QProcess search;
+        search.start("xdotool", {"search", "--name", "^clip2\\.avi$"});
+        search.waitForFinished(5000);
+        return QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    };
+    QStringList found;
+    ASSERT_TRUE(WaitUntil([&] { return !(found = windows()).isEmpty(); }));
+    QProcess::execute("xdotool", {"windowactivate", "--sync", found.first()});
+    QProcess::execute("xdotool", {"key", "--window", found.first(), "alt+F4"});
+
+    ASSERT_TRUE(WaitUntil([&] { return player->Mode() == mpNotReady && notifies == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return windows().isEmpty(); }));
+    OpenClip(Clips::Avi());
+    player->Play();
+    ASSERT_TRUE(WaitUntil([&] { return notifies == 2; }));
+    EXPECT_EQ(player->Mode(), mpStopped);
+    EXPECT_EQ(player->Position(), player->Length());
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#include "Clips.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+QString Path(const QString& name)
+{
+    return QDir(QString::fromStdString(Clips::Folder())).filePath(name);
+}
+
+// Makes the file unless it is already there. Tests of one run may race for the same clip,
+// so each writes a file of its own and renames it into place.
+std::string Make(const QString& name, const QStringList& inputsAndCodecs)
+{
+    QString target = Path(name);
+    if (QFileInfo(target).size() > 0)
+        return QFile::encodeName(target).toStdString();
+    QString partial = Path(QString("part%1-%2").arg(getpid()).arg(name));
+    QProcess ffmpeg;
+    QStringList arguments{"-v", "error", "-y"};
+    arguments << inputsAndCodecs << partial;
+    ffmpeg.start("ffmpeg", arguments);
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        throw std::runtime_error("ffmpeg failed for " + name.toStdString() + ": " +
+                                 ffmpeg.readAllStandardError().toStdString());
+    ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData());
+    return QFile::encodeName(target).toStdString();
+}
+
+QStringList VideoWithTone(int frequency)
+{
+    return {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1",
+            "-f", "lavfi", "-i", QString("sine=frequency=%1:duration=1").arg(frequency),
+            "-c:v", "mpeg4", "-c:a", "pcm_s16le", "-shortest"};
+}
+
+} // namespace
+
+namespace Clips {
+
+std::string Folder()
+{
+    QString folder = qEnvironmentVariable("SEQUORA_TEST_DATA", QDir::tempPath() + "/sequora-test-data");
+    QDir().mkpath(folder);
+    return QFile::encodeName(folder).toStdString();
+}
+
+std::string Avi()
+{
+    return Make("clip.avi", VideoWithTone(440));
+}
+
+std::string Mov()
+{
+    return Make("clip.mov", VideoWithTone(660));
+}
+
+std::string Jpeg()
+{
+    return Make("picture.jpg",
+                {"-f", "lavfi", "-i", "testsrc=size=160x120", "-frames:v", "1"});
+}
+
+std::string TextFile()
+{
+    QString target = Path("notes.avi");
+    QFile file(target);
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.write("These are notes, not a video.\n");
+    return QFile::encodeName(target).toStdString();
+}
+
+std::vector<std::string> DistinctAvis(int count)
+{
+    std::vector<std::string> clips;
+    for (int i = 0; i < count; ++i)
+        clips.push_back(Make(QString("clip%1.avi").arg(i), VideoWithTone(300 + 10 * i)));
+    return clips;
+}
+
+} // namespace Clips

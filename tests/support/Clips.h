@@ -1,0 +1,18 @@
+#pragma once
+// Test clips, made with ffmpeg once per test data folder and reused by every later test.
+// The folder is $SEQUORA_TEST_DATA (set by the test run), or a folder under /tmp.
+
+#include <string>
+#include <vector>
+
+namespace Clips {
+
+std::string Folder();
+std::string Avi();        // 1 s, 160x120 video with a sine tone
+std::string Mov();        // 1 s, 160x120 video with a sine tone
+std::string Jpeg();       // one still picture
+std::string TextFile();   // plain text named like a video, which no device can open
+// count different 1 s AVI clips (each with its own tone), named clipN.avi.
+std::vector<std::string> DistinctAvis(int count);
+
+} // namespace Clips

@@ -1,0 +1,122 @@
+#include "FakeMediaDevice.h"
+
+#include "platform/Exceptions.h"
+#include "platform/MediaPlayer.h"
+
+#include <algorithm>
+
+namespace {
+FakeMediaDevice* lastMade = nullptr;
+}
+
+FakeMediaDevice::Install::Install()
+{
+    lastMade = nullptr;
+    TMediaPlayer::SetDeviceFactory([] { return std::make_unique<FakeMediaDevice>(); });
+}
+
+FakeMediaDevice::Install::~Install()
+{
+    TMediaPlayer::SetDeviceFactory(nullptr);
+    lastMade = nullptr;
+}
+
+FakeMediaDevice* FakeMediaDevice::Last()
+{
+    return lastMade;
+}
+
+FakeMediaDevice::FakeMediaDevice()
+{
+    clips["clip.avi"] = {1000, true};
+    clips["sound.wav"] = {1000, false};
+    clips["short.avi"] = {9, true};
+    clips["picture.jpg"] = {0, true};
+    errors["broken.avi"] = kOpenError;
+    lastMade = this;
+}
+
+FakeMediaDevice::~FakeMediaDevice()
+{
+    if (lastMade == this)
+        lastMade = nullptr;
+}
+
+void FakeMediaDevice::Open(const std::string& fileName)
+{
+    Close();
+    ++opens;
+    if (auto error = errors.find(fileName); error != errors.end())
+        throw EMCIDeviceError(error->second);
+    auto found = clips.find(fileName);
+    if (found == clips.end())
+        throw EMCIDeviceError("Unknown error code");
+    openName = fileName;
+    clip = found->second;
+    position = 0;
+}
+
+void FakeMediaDevice::Close()
+{
+    if (!IsOpen())
+        return;
+    ++closes;
+    openName.clear();
+    clip = {0, false};
+    position = 0;
+    running = false;
+}
+
+void FakeMediaDevice::Play()
+{
+    if (!IsOpen())
+        return;
+    ++plays;
+    running = true;
+}
+
+void FakeMediaDevice::Pause()
+{
+    running = false;
+}
+
+bool FakeMediaDevice::Resume()
+{
+    if (refuseResume)
+        return false;
+    running = IsOpen();
+    return running;
+}
+
+void FakeMediaDevice::Stop()
+{
+    running = false;
+}
+
+void FakeMediaDevice::Seek(int ms)
+{
+    ++seeks;
+    running = false;
+    position = std::clamp(ms, 0, clip.length);
+}
+
+void FakeMediaDevice::Advance(int ms)
+{
+    if (!running)
+        return;
+    position = std::min(position + ms, clip.length);
+    if (position == clip.length) {
+        running = false;
+        if (listener)
+            listener->ClipEnded();
+    }
+}
+
+void FakeMediaDevice::LoseClip()
+{
+    if (!IsOpen())
+        return;
+    Close();
+    if (listener)
+        listener->ClipLost();
+}

@@ -1,0 +1,69 @@
+#pragma once
+// A media device for behaviour tests: clips are names with a length and a video flag, time
+// moves only when the test calls Advance, and every call the player makes is counted.
+
+#include "platform/MediaDevice.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class FakeMediaDevice : public MediaDevice {
+public:
+    struct Clip {
+        int length = 1000;
+        bool video = true;
+    };
+
+    // Makes every player created from now on use a fake device with the default clips;
+    // Last() is the device of the player made last. Undone when the fixture goes away.
+    class Install {
+    public:
+        Install();
+        ~Install();
+        Install(const Install&) = delete;
+        Install& operator=(const Install&) = delete;
+    };
+    static FakeMediaDevice* Last();
+
+    FakeMediaDevice();
+    ~FakeMediaDevice() override;
+
+    // Clips the device can open; "clip.avi" (1000 ms, video), "sound.wav" (1000 ms, no
+    // video), "short.avi" (9 ms, video) and "picture.jpg" (0 ms, video) are there from the
+    // start, and "broken.avi" fails with kOpenError.
+    void AddClip(const std::string& name, Clip clip) { clips[name] = clip; }
+    void AddUnopenable(const std::string& name, const std::string& error) { errors[name] = error; }
+    static constexpr const char* kOpenError = "The file is not a video";
+
+    // Moves the clock: a playing clip advances, and reports its end when it is there.
+    void Advance(int ms);
+    // The device loses its clip, as when the user closes the video window.
+    void LoseClip();
+    // A device that refuses to resume after a pause.
+    bool refuseResume = false;
+
+    bool IsOpen() const { return !openName.empty(); }
+    bool IsRunning() const { return running; }
+    const std::string& OpenName() const { return openName; }
+    int opens = 0, closes = 0, plays = 0, seeks = 0;
+
+    void Open(const std::string& fileName) override;
+    void Close() override;
+    void Play() override;
+    void Pause() override;
+    bool Resume() override;
+    void Stop() override;
+    void Seek(int ms) override;
+    int Position() const override { return position; }
+    int Length() const override { return clip.length; }
+    bool HasVideo() const override { return clip.video; }
+
+private:
+    std::map<std::string, Clip> clips;
+    std::map<std::string, std::string> errors;
+    std::string openName;
+    Clip clip{0, false};
+    int position = 0;
+    bool running = false;
+};
