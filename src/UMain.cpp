@@ -81,6 +81,7 @@ TForm1::TForm1()
 
 void TForm1::CreateComponents()
 {
+    Player = new TMediaPlayer(this);
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->Title = "Apri Video";
     OpenDialog1->Filter = "AVI Files (*.avi)|*.avi|MOV Files (*.mov)|*.mov|JPEG Files (*.jpg)|*.jpg";
@@ -180,17 +181,30 @@ void TForm1::BindEvents()
 {
     OnActivate               = Handler(this, &TForm1::FormActivate);
     OnCreate                 = Handler(this, &TForm1::FormCreate);
+    Player->OnNotify         = Handler(this, &TForm1::PlayerNotify);
+    Lista->OnDblClick        = Handler(this, &TForm1::ListaDblClick);
     SpeedButton6->OnClick    = Handler(this, &TForm1::SpeedButton4Click);
     SpeedButton5->OnClick    = Handler(this, &TForm1::SpeedButton5Click);
     SpeedButton8->OnClick    = Handler(this, &TForm1::SpeedButton2Click);
     cancella->OnClick        = Handler(this, &TForm1::cancellaClick);
     SpeedButton2->OnClick    = Handler(this, &TForm1::ApriListaEsecuzione1Click);
+    SpeedButton4->OnClick    = Handler(this, &TForm1::ApriFileVideo1Click);
     SpeedButton7->OnClick    = Handler(this, &TForm1::AggiungiVideoAllaListaEsecuzione1Click);
     SpeedButton10->OnClick   = Handler(this, &TForm1::SalvaListaesecuzione1Click);
+    Slider->OnMouseDown      = Handler(this, &TForm1::SliderMouseDown);
+    Slider->OnMouseUp        = Handler(this, &TForm1::SliderMouseUp);
+    VideoIndietro->OnClick   = Handler(this, &TForm1::VideoIndietroClick);
+    VideoAvanti->OnClick     = Handler(this, &TForm1::VideoAvantiClick);
+    Image2->OnClick          = Handler(this, &TForm1::Image1Click);
+    Image4->OnClick          = Handler(this, &TForm1::Image6Click);
+    Image8->OnClick          = Handler(this, &TForm1::Image5Click);
+    Image9->OnClick          = Handler(this, &TForm1::Image7Click);
+    Image10->OnClick         = Handler(this, &TForm1::Image3Click);
     volumeon->OnClick        = Handler(this, &TForm1::volumeonClick);
     volumeoff->OnClick       = Handler(this, &TForm1::volumeoffClick);
     TrackBar->OnChange       = Handler(this, &TForm1::TrackBarChange);
     SpeedButton3->OnClick    = Handler(this, &TForm1::SpeedButton9Click);
+    Timer1->OnTimer          = Handler(this, &TForm1::Timer1Timer);
     Mixer->OnControlChange   = Handler(this, &TForm1::MixerControlChange);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Form.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
+#include "platform/MediaPlayer.h"
 #include "platform/Panel.h"
 #include "platform/RxSlider.h"
 #include "platform/SpeedButton.h"
@@ -17,6 +18,7 @@ class TForm1 : public TForm {
 public:
     TForm1();
 
+    TMediaPlayer* Player;
     TOpenDialog* OpenDialog1;
     TSaveDialog* SaveDialog1;
     TTextListBox* Lista;
@@ -74,6 +76,23 @@ public:
     void SalvaListaesecuzione1Click(TObject* Sender);
     void ApriListaEsecuzione1Click(TObject* Sender);
 
+    // Playback
+    void ApriFileVideo1Click(TObject* Sender);
+    void Image6Click(TObject* Sender);
+    void Image5Click(TObject* Sender);
+    void Image7Click(TObject* Sender);
+    void Image1Click(TObject* Sender);
+    void Image3Click(TObject* Sender);
+    void VideoIndietroClick(TObject* Sender);
+    void VideoAvantiClick(TObject* Sender);
+    void ListaDblClick(TObject* Sender);
+    void PlayerNotify(TObject* Sender);
+
+    // Position slider
+    void Timer1Timer(TObject* Sender);
+    void SliderMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void SliderMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
     // Volume
     void TrackBarChange(TObject* Sender);
     void volumeonClick(TObject* Sender);
@@ -81,6 +100,8 @@ public:
     void MixerControlChange(TObject* Sender, std::uintptr_t MixerH, int ID);
 
 private:
+    void StartClip();
+    void OpenCurrentEntry();
     void ShowNoMixerWarning();
 
     void CreateComponents();

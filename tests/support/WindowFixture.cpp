@@ -2,8 +2,18 @@
 
 #include <QApplication>
 
+std::vector<FakeMixerDevice::Line> WindowFixture::MixerLines() const
+{
+    FakeMixerDevice::Line line;
+    line.channels = 2;
+    line.controls = {VolumeControl({30000, 30000}), MuteControl(0)};
+    return {line};
+}
+
 void WindowFixture::SetUp()
 {
+    const std::vector<FakeMixerDevice::Line> lines = MixerLines();
+    mixer = std::make_unique<ScopedFakeMixer>(lines, !lines.empty());
     form = std::make_unique<TForm1>();
     Form1 = form.get();
     form->show();
@@ -15,6 +25,7 @@ void WindowFixture::TearDown()
 {
     Form1 = nullptr;
     form.reset();
+    mixer.reset();
 }
 
 void WindowFixture::FillList(const std::vector<std::string>& entries, int current)

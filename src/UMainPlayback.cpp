@@ -1,0 +1,146 @@
+// Playing the clips of the play list, the transport pictures, moving through the list, and
+// the position slider with its timer.
+#include "UMain.h"
+
+// Opens the clip named in FileName (unless the device reports its door open), gives the slider
+// the clip's range and plays from its start.
+void TForm1::StartClip()
+{
+    if (Player->Mode() != mpOpen)
+        Player->Open();
+    Slider->SetMinValue(0);
+    Slider->SetMaxValue(Player->Length());
+    Slider->SetValue(0);
+    Player->Play();
+}
+
+// The guarded step of the three commands that move through the list on request: a clip that
+// cannot be opened or played is passed over without a message.
+void TForm1::OpenCurrentEntry()
+{
+    try {
+        if (Player->Mode() == mpOpen)
+            Player->Close();
+        Player->FileName = Lista->Entry(Lista->ItemIndex());
+        StartClip();
+    } catch (const std::exception&) {
+    }
+}
+
+void TForm1::ApriFileVideo1Click(TObject*)
+{
+    if (!OpenDialog1->Execute())
+        return;
+    if (Player->Mode() == mpOpen)
+        Player->Close();
+    Player->FileName = OpenDialog1->FileName;
+    Timer1->SetEnabled(true);
+    StartClip();
+    Lista->Append(OpenDialog1->FileName);
+}
+
+void TForm1::Image6Click(TObject*)
+{
+    if (Lista->Count() == 0)
+        return;
+    Player->FileName = Lista->Entry(Lista->ItemIndex());
+    const TMPModes mode = Player->Mode();
+    if (mode == mpPaused || mode == mpStopped) {
+        Player->Play();
+        Label1->SetCaption(Lista->ClipCounterText());
+    } else {
+        StartClip();
+    }
+}
+
+void TForm1::Image5Click(TObject*)
+{
+    if (Lista->Count() > 0)
+        Player->Pause();
+}
+
+void TForm1::Image7Click(TObject*)
+{
+    if (Lista->Count() == 0)
+        return;
+    Player->Stop();
+    Player->SetPosition(0);
+    Slider->SetValue(0);
+}
+
+void TForm1::Image1Click(TObject*)
+{
+    if (Lista->Count() == 0)
+        return;
+    Player->Back();
+    Slider->SetValue(Player->Position());
+}
+
+void TForm1::Image3Click(TObject*)
+{
+    if (Lista->Count() == 0)
+        return;
+    Player->Step();
+    Slider->SetValue(Player->Position());
+}
+
+void TForm1::VideoIndietroClick(TObject*)
+{
+    if (Lista->ItemIndex() <= 0)
+        return;
+    Lista->SetItemIndex(Lista->ItemIndex() - 1);
+    OpenCurrentEntry();
+    Label1->SetCaption(Lista->ClipCounterText());
+}
+
+void TForm1::VideoAvantiClick(TObject*)
+{
+    if (Lista->Count() < 2 || Lista->ItemIndex() + 1 >= Lista->Count())
+        return;
+    Lista->SetItemIndex(Lista->ItemIndex() + 1);
+    OpenCurrentEntry();
+    Label1->SetCaption(Lista->ClipCounterText());
+}
+
+void TForm1::ListaDblClick(TObject*)
+{
+    if (Lista->ItemIndex() != -1)
+        OpenCurrentEntry();
+    Label1->SetCaption(Lista->ClipCounterText());
+}
+
+// The move to the next entry when a clip has played to its end.
+void TForm1::PlayerNotify(TObject*)
+{
+    if (Slider->Value() != Slider->MaxValue())
+        return;
+    if (Lista->ItemIndex() < 0)
+        return;
+    if (Lista->ItemIndex() >= Lista->Count() - 1)
+        return;
+    Lista->SetItemIndex(Lista->ItemIndex() + 1);
+    if (Player->Mode() == mpOpen)
+        Player->Close();
+    Player->FileName = Lista->Entry(Lista->ItemIndex());
+    StartClip();
+}
+
+void TForm1::Timer1Timer(TObject*)
+{
+    if (Player->Mode() == mpPlaying)
+        Slider->SetValue(Player->Position());
+}
+
+void TForm1::SliderMouseDown(TObject*, TMouseButton, TShiftState, int, int)
+{
+    if (Lista->Count() > 0)
+        Player->Stop();
+}
+
+void TForm1::SliderMouseUp(TObject*, TMouseButton, TShiftState, int, int)
+{
+    if (Lista->Count() == 0)
+        return;
+    Player->SetPosition(Slider->Value());
+    Player->Play();
+}
