@@ -183,6 +183,7 @@ void TForm1::BindEvents()
     SpeedButton7->OnClick    = Handler(this, &TForm1::AggiungiVideoAllaListaEsecuzione1Click);
     SpeedButton10->OnClick   = Handler(this, &TForm1::SalvaListaesecuzione1Click);
     SpeedButton3->OnClick    = Handler(this, &TForm1::SpeedButton9Click);
+    SpeedButton9->OnClick    = Handler(this, &TForm1::InfosuSequora1Click);
 }
 
 // --- Shell -----------------------------------------------------------------------------------

@@ -69,6 +69,9 @@ public:
     void SalvaListaesecuzione1Click(TObject* Sender);
     void ApriListaEsecuzione1Click(TObject* Sender);
 
+    // About
+    void InfosuSequora1Click(TObject* Sender);
+
 private:
     void CreateComponents();
     void PlaceWindowChildren();
