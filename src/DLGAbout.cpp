@@ -42,11 +42,11 @@ TLabel* RedLabel(QWidget* parent, int left, int top, const QString& caption)
     return label;
 }
 
-// A Times-like serif, whichever of them the system has.
+// A serif that every install has. Its line fits the designed 26 pixels above "Freeware" far
+// better than the Times look-alikes, whose tall ascent pushes the caption into that line.
 QFont TitleFont()
 {
-    QFont font;
-    font.setFamilies({"Times New Roman", "Liberation Serif", "Nimbus Roman", "DejaVu Serif"});
+    QFont font("DejaVu Serif");
     font.setStyleHint(QFont::Serif);
     font.setPointSize(18);
     font.setBold(true);
