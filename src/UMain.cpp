@@ -177,14 +177,15 @@ auto Handler(Form* form, void (Form::*method)(Args...))
 
 } // namespace
 
+// The one binding table: each component event and the handler it runs.
 void TForm1::BindEvents()
 {
     OnActivate               = Handler(this, &TForm1::FormActivate);
     OnCreate                 = Handler(this, &TForm1::FormCreate);
     Player->OnNotify         = Handler(this, &TForm1::PlayerNotify);
     Lista->OnDblClick        = Handler(this, &TForm1::ListaDblClick);
-    SpeedButton6->OnClick    = Handler(this, &TForm1::SpeedButton4Click);
     SpeedButton5->OnClick    = Handler(this, &TForm1::SpeedButton5Click);
+    SpeedButton6->OnClick    = Handler(this, &TForm1::SpeedButton4Click);
     SpeedButton8->OnClick    = Handler(this, &TForm1::SpeedButton2Click);
     cancella->OnClick        = Handler(this, &TForm1::cancellaClick);
     SpeedButton2->OnClick    = Handler(this, &TForm1::ApriListaEsecuzione1Click);
@@ -204,6 +205,7 @@ void TForm1::BindEvents()
     volumeoff->OnClick       = Handler(this, &TForm1::volumeoffClick);
     TrackBar->OnChange       = Handler(this, &TForm1::TrackBarChange);
     SpeedButton3->OnClick    = Handler(this, &TForm1::SpeedButton9Click);
+    SpeedButton9->OnClick    = Handler(this, &TForm1::InfosuSequora1Click);
     Timer1->OnTimer          = Handler(this, &TForm1::Timer1Timer);
     Mixer->OnControlChange   = Handler(this, &TForm1::MixerControlChange);
 }

@@ -99,6 +99,9 @@ public:
     void volumeoffClick(TObject* Sender);
     void MixerControlChange(TObject* Sender, std::uintptr_t MixerH, int ID);
 
+    // About
+    void InfosuSequora1Click(TObject* Sender);
+
 private:
     void StartClip();
     void OpenCurrentEntry();

@@ -4,7 +4,10 @@
 #include "platform/WindowDecorations.h"
 
 #include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 
 TForm::TForm(QWidget* owner) : QWidget(owner, Qt::Window), TControl(this)
 {
@@ -40,6 +43,58 @@ void TForm::SetBorderStyle(TFormBorderStyle style)
         show();
 }
 
+TModalResult TForm::ShowModal()
+{
+    if (modalLoop)
+        return TModalResult::mrNone;
+    modalResult = TModalResult::mrNone;
+    setWindowModality(Qt::ApplicationModal);
+    if (position == TPosition::poScreenCenter)
+        CentreOnScreen();
+    QEventLoop loop;
+    modalLoop = &loop;
+    show();
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    modalLoop = nullptr;
+    hide();
+    setWindowModality(Qt::NonModal);
+    return modalResult;
+}
+
+void TForm::Close()
+{
+    close();
+}
+
+namespace {
+
+// The frame the window manager drew around a shown window: its caption bar and borders.
+QMargins FrameOf(const QWidget* window)
+{
+    const QRect inner = window->geometry(), outer = window->frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+} // namespace
+
+// Before the window is first framed its frame is unknown; the owner's frame stands in for it.
+void TForm::CentreOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QMargins frame;
+    if (isVisible())
+        frame = FrameOf(this);
+    else if (parentWidget() && parentWidget()->window()->isVisible())
+        frame = FrameOf(parentWidget()->window());
+    const QSize outer = size().grownBy(frame);
+    const QRect area = screen->geometry();
+    move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
+}
+
 void TForm::DoCreate()
 {
     RaiseEvent(OnCreate, this);
@@ -50,6 +105,11 @@ bool TForm::event(QEvent* event)
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::Show && borderStyle == TFormBorderStyle::bsSizeable)
         RequestCaptionOnlyFrame(this);
+    if (event->type() == QEvent::Hide && modalLoop) {
+        if (modalResult == TModalResult::mrNone)
+            modalResult = TModalResult::mrCancel;
+        modalLoop->quit();
+    }
     if (event->type() == QEvent::WindowActivate && !activated) {
         activated = true;
         if (activeControl)

@@ -7,6 +7,10 @@
 #include <QWidget>
 
 enum class TFormBorderStyle { bsNone, bsSizeable, bsDialog };
+enum class TPosition { poDesigned, poScreenCenter };
+enum class TModalResult { mrNone, mrOk, mrCancel };
+
+class QEventLoop;
 
 class TForm : public QWidget, public TControl {
 public:
@@ -25,6 +29,15 @@ public:
     // The control that gets the keyboard focus when the window is first activated.
     void SetActiveControl(QWidget* control) { activeControl = control; }
 
+    // Where the window is placed when it is shown: its designed place, or centred on the screen.
+    void SetPosition(TPosition value) { position = value; }
+
+    // Shows the window modally over every other window of the program and returns when it
+    // closes, with its modal result. The program's timers and notifications go on meanwhile.
+    TModalResult ShowModal();
+    // Hides the window; a modal showing ends with the result cancel.
+    void Close();
+
     TNotifyEvent OnCreate;
     TNotifyEvent OnActivate;    // once, at the window's first activation
     TNotifyEvent OnDblClick;
@@ -38,7 +51,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void CentreOnScreen();
+
     TFormBorderStyle borderStyle = TFormBorderStyle::bsSizeable;
     QWidget* activeControl = nullptr;
     bool activated = false;
+    TPosition position = TPosition::poDesigned;
+    QEventLoop* modalLoop = nullptr;   // the loop of a modal showing in progress
+    TModalResult modalResult = TModalResult::mrNone;
 };

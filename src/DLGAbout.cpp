@@ -1,0 +1,102 @@
+// The about box as designed: its components, their placements, looks and texts.
+#include "DLGAbout.h"
+
+TfmDlgAbout* fmDlgAbout = nullptr;
+
+// The pictures are compiled into a static library, whose resources the linker keeps only when
+// they are registered by name.
+static void RegisterResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    (void)registered;
+}
+
+namespace {
+
+template <class Control>
+Control* Place(QWidget* parent, int left, int top, int width, int height)
+{
+    auto* control = new Control(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
+TBevel* Bevel(QWidget* parent, int left, int top, int width, int height, TBevelShape shape)
+{
+    TBevel* bevel = Place<TBevel>(parent, left, top, width, height);
+    bevel->SetShape(shape);
+    bevel->SetStyle(TBevelStyle::bsLowered);
+    return bevel;
+}
+
+// The small bold red texts in the window's own font.
+TLabel* RedLabel(QWidget* parent, int left, int top, const QString& caption)
+{
+    TLabel* label = Place<TLabel>(parent, left, top, 0, 13);
+    label->SetFontColor(TColor::clRed);
+    label->SetBold(true);
+    label->SetCaption(caption);
+    return label;
+}
+
+// A serif that every install has. Its line fits the designed 26 pixels above "Freeware" far
+// better than the Times look-alikes, whose tall ascent pushes the caption into that line.
+QFont TitleFont()
+{
+    QFont font("DejaVu Serif");
+    font.setStyleHint(QFont::Serif);
+    font.setPointSize(18);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+TfmDlgAbout::TfmDlgAbout(QWidget* owner) : TForm(owner)
+{
+    RegisterResources();
+    SetCaption("Informazioni su Sequora");
+    SetBorderStyle(TFormBorderStyle::bsDialog);
+    SetPosition(TPosition::poScreenCenter);
+    setFixedSize(340, 173);
+    CreateComponents();
+    SetActiveControl(Button1);
+    Button1->setFocus();
+    Button1->OnClick = [this](TObject* sender) { Button1Click(sender); };
+    DoCreate();
+}
+
+// Created in their designed order: each lies above the ones before it.
+void TfmDlgAbout::CreateComponents()
+{
+    Bevel1 = Bevel(this, 160, 8, 174, 113, TBevelShape::bsFrame);
+
+    Image1 = Place<TImage>(this, 8, 7, 142, 114);
+    Image1->SetPicture(QPixmap(":/about.bmp"));
+    Image1->SetStretch(true);
+    Image1->SetHint("Sequora - lettore video");
+    Image1->SetShowHint(true);
+
+    Label1 = RedLabel(this, 168, 80, QString::fromUtf8("\u00A9 2026 Sequora"));
+
+    RxLabel1 = Place<TRxLabel>(this, 168, 16, 108, 26);
+    RxLabel1->setFont(TitleFont());
+    RxLabel1->SetFontColor(TColor::clBlue);
+    RxLabel1->SetCaption("Sequora");
+
+    Button1 = Place<TButton>(this, 256, 139, 76, 25);
+    Button1->SetCaption("&OK");
+
+    Label2 = RedLabel(this, 168, 40, "Freeware");
+    Bevel2 = Bevel(this, 8, 128, 327, 2, TBevelShape::bsBox);
+    Label3 = RedLabel(this, 168, 96, "Lettore video per Linux");
+}
+
+// Closes this dialog, which is the one fmDlgAbout holds while it is shown.
+void TfmDlgAbout::Button1Click(TObject*)
+{
+    Close();
+}
