@@ -1,0 +1,325 @@
+// Playing the play list from the main window, over the fake media device: the transport
+// pictures, the moves through the list, the automatic move at a clip's end, and the slider.
+#include "WindowFixture.h"
+
+namespace {
+
+using Entries = std::vector<std::string>;
+
+class Playback : public WindowFixture {
+protected:
+    // Plays the current entry as a double click on the list does.
+    void PlayCurrent() { form->ListaDblClick(form->Lista); }
+
+    // Lets the clip run to its end and the window's timer and notify do their work.
+    void PlayToEnd()
+    {
+        Media().Advance(100000);
+        QTest::qWait(80);
+    }
+
+    int CurrentEntry() const { return form->Lista->ItemIndex(); }
+    QString Counter() const { return form->Label1->Caption(); }
+    std::vector<QString> ErrorTexts() const
+    {
+        std::vector<QString> texts;
+        for (const auto& box : dialogs.errorBoxes)
+            texts.push_back(box.text);
+        return texts;
+    }
+};
+
+TEST_F(Playback, TransportPicturesDoNothingWithAnEmptyListEvenWhileAClipPlays)
+{
+    dialogs.AnswerNext("clip.avi");
+    Click(form->SpeedButton4);
+    ASSERT_EQ(form->Player->Mode(), mpPlaying);
+    Click(form->cancella);
+    const int opens = Media().opens;
+
+    for (QWidget* picture : {static_cast<QWidget*>(form->Image2), static_cast<QWidget*>(form->Image4),
+                             static_cast<QWidget*>(form->Image8), static_cast<QWidget*>(form->Image9),
+                             static_cast<QWidget*>(form->Image10)})
+        Click(picture);
+
+    EXPECT_EQ(form->Player->Mode(), mpPlaying);
+    EXPECT_EQ(Media().opens, opens);
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+}
+
+TEST_F(Playback, WithNoClipOpenTheTransportReportsItAndPlayOpensTheCurrentEntry)
+{
+    FillList({"clip.avi", "sound.wav"}, 1);
+    for (QWidget* picture : {static_cast<QWidget*>(form->Image8), static_cast<QWidget*>(form->Image9),
+                             static_cast<QWidget*>(form->Image2), static_cast<QWidget*>(form->Image10)})
+        Click(picture);
+    EXPECT_EQ(ErrorTexts(), std::vector<QString>(4, "No MCI device open."));
+    EXPECT_EQ(dialogs.errorBoxes[0].caption, "Sequora");
+
+    Click(form->Image4);
+    EXPECT_EQ(Media().OpenName(), "sound.wav");
+    EXPECT_EQ(form->Player->Mode(), mpPlaying);
+    EXPECT_EQ(Counter(), "") << "Play from NotReady does not write the counter";
+}
+
+struct PlayCase {
+    const char* name;
+    std::function<void(TForm1&)> before;   // brings the player into its mode
+    TMPModes mode;
+    bool reopens;
+    bool writesCounter;
+};
+
+class PlayInEachMode : public Playback, public ::testing::WithParamInterface<PlayCase> {};
+
+TEST_P(PlayInEachMode, GoesOnOrStartsOver)
+{
+    const PlayCase& c = GetParam();
+    FillList({"clip.avi", "short.avi"}, 0);
+    PlayCurrent();
+    Media().Advance(400);
+    form->Label1->SetCaption("before");
+    c.before(*form);
+    ASSERT_EQ(form->Player->Mode(), c.mode);
+    form->Lista->SetItemIndex(1);
+    const int opens = Media().opens;
+
+    Click(form->Image4);
+
+    EXPECT_EQ(form->Player->Mode(), mpPlaying);
+    EXPECT_EQ(Media().opens, opens + (c.reopens ? 1 : 0));
+    EXPECT_EQ(Media().OpenName(), c.reopens ? "short.avi" : "clip.avi");
+    EXPECT_EQ(Counter(), c.writesCounter ? "  Clip 2/2" : "before");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PlayInEachMode,
+    ::testing::Values(
+        PlayCase{"Playing", [](TForm1&) {}, mpPlaying, true, false},
+        PlayCase{"Paused", [](TForm1& f) { f.Image5Click(nullptr); }, mpPaused, false, true},
+        PlayCase{"Stopped", [](TForm1& f) { f.Player->Stop(); }, mpStopped, false, true},
+        PlayCase{"NotReady", [](TForm1& f) { f.Player->Close(); }, mpNotReady, true, false}),
+    [](const ::testing::TestParamInfo<PlayCase>& info) { return info.param.name; });
+
+TEST_F(Playback, StopLeavesTheClipAtTheStartAndPauseTwiceResumes)
+{
+    FillList({"clip.avi"});
+    PlayCurrent();
+    Media().Advance(500);
+    Click(form->Image8);
+    EXPECT_EQ(form->Player->Mode(), mpPaused);
+    Click(form->Image8);
+    EXPECT_EQ(form->Player->Mode(), mpPlaying);
+    Click(form->Image9);
+    EXPECT_EQ(form->Player->Mode(), mpStopped);
+    EXPECT_EQ(form->Player->Position(), 0);
+    EXPECT_EQ(form->Slider->Value(), 0);
+    Click(form->Image8);
+    EXPECT_EQ(form->Player->Mode(), mpStopped) << "Pausa while stopped does nothing";
+}
+
+TEST_F(Playback, StepsMoveByATenthAndSetTheSlider)
+{
+    FillList({"clip.avi"});
+    PlayCurrent();
+    Click(form->Image9);
+    Click(form->Image10);
+    EXPECT_EQ(form->Player->Position(), 100);
+    EXPECT_EQ(form->Slider->Value(), 100);
+    Click(form->Image2);
+    EXPECT_EQ(form->Slider->Value(), 0);
+}
+
+TEST_F(Playback, PrecedenteAndSuccessivoStopAtTheEndsWithoutTouchingTheCounter)
+{
+    FillList({"clip.avi", "short.avi"}, 0);
+    form->Label1->SetCaption("old");
+    Click(form->VideoIndietro);
+    form->Lista->SetItemIndex(1);
+    Click(form->VideoAvanti);
+    EXPECT_EQ(Counter(), "old");
+    EXPECT_EQ(Media().opens, 0);
+
+    Click(form->VideoIndietro);
+    EXPECT_EQ(CurrentEntry(), 0);
+    EXPECT_EQ(Media().OpenName(), "clip.avi");
+    EXPECT_EQ(Counter(), "  Clip 1/2");
+}
+
+TEST_F(Playback, AnEntryThatCannotBeOpenedIsPassedOverWithoutAMessage)
+{
+    FillList({"clip.avi", "broken.avi", "short.avi"}, 0);
+    PlayCurrent();
+    Click(form->VideoAvanti);
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+    EXPECT_EQ(CurrentEntry(), 1);
+    EXPECT_EQ(Counter(), "  Clip 2/3");
+    EXPECT_EQ(form->Player->Mode(), mpNotReady);
+    EXPECT_EQ(form->Player->FileName, "broken.avi");
+
+    Click(form->VideoAvanti);
+    EXPECT_EQ(CurrentEntry(), 2);
+    EXPECT_EQ(form->Player->Mode(), mpPlaying);
+}
+
+TEST_F(Playback, ADoubleClickOnSuccessivoMovesTwoEntries)
+{
+    FillList({"clip.avi", "short.avi", "sound.wav"}, 0);
+    DoubleClick(form->VideoAvanti);
+    EXPECT_EQ(CurrentEntry(), 2);
+    EXPECT_EQ(Media().OpenName(), "sound.wav");
+    EXPECT_EQ(Counter(), "  Clip 3/3");
+}
+
+TEST_F(Playback, ADoubleClickOnTheEmptyListWritesTheCounterForIt)
+{
+    DoubleClick(form->Lista->viewport());
+    EXPECT_EQ(Counter(), "  Clip 0/0");
+    EXPECT_EQ(Media().opens, 0);
+}
+
+TEST_F(Playback, OpeningAVideoPlaysItAndAppendsItsPath)
+{
+    FillList({"short.avi"});
+    dialogs.AnswerNext("clip.avi");
+    Click(form->SpeedButton4);
+    EXPECT_EQ(form->Lista->Entries(), (Entries{"short.avi", "clip.avi"}));
+    EXPECT_EQ(form->Slider->MaxValue(), 1000);
+    EXPECT_EQ(form->Player->Mode(), mpPlaying);
+    EXPECT_EQ(CurrentEntry(), 0);
+
+    dialogs.AnswerNext("broken.avi");
+    Click(form->SpeedButton4);
+    EXPECT_EQ(ErrorTexts(), std::vector<QString>{"The file is not a video."});
+    EXPECT_EQ(form->Lista->Count(), 2) << "a path that fails to open is not appended";
+}
+
+// The automatic move at a clip's end, under each of its conditions.
+struct NotifyCase {
+    const char* name;
+    Entries list;
+    int current;
+    std::function<void(TForm1&)> beforeEnd;
+    int currentAfter;
+    std::string openAfter;
+    TMPModes modeAfter;
+};
+
+class AutomaticMove : public Playback, public ::testing::WithParamInterface<NotifyCase> {};
+
+TEST_P(AutomaticMove, FollowsTheClipsEnd)
+{
+    const NotifyCase& c = GetParam();
+    FillList(c.list, c.current);
+    PlayCurrent();
+    c.beforeEnd(*form);
+    PlayToEnd();
+    EXPECT_EQ(CurrentEntry(), c.currentAfter);
+    EXPECT_EQ(Media().OpenName(), c.openAfter);
+    EXPECT_EQ(form->Player->Mode(), c.modeAfter);
+    EXPECT_EQ(Counter(), "  Clip " + QString::number(c.current + 1) + "/" + QString::number(c.list.size()))
+        << "an automatic move never writes the counter";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, AutomaticMove,
+    ::testing::Values(
+        NotifyCase{"MovesOn", {"clip.avi", "short.avi"}, 0, [](TForm1&) {}, 1, "short.avi", mpPlaying},
+        NotifyCase{"LastEntryStays", {"short.avi", "clip.avi"}, 1, [](TForm1&) {}, 1, "clip.avi", mpStopped},
+        NotifyCase{"SliderBelowItsMaximum", {"clip.avi", "short.avi"}, 0,
+                   [](TForm1& f) { f.Image7Click(nullptr); f.Player->Play(); f.Player->Stop(); }, 0, "clip.avi", mpStopped},
+        NotifyCase{"LengthZero", {"picture.jpg", "clip.avi"}, 0, [](TForm1&) {}, 0, "picture.jpg", mpStopped}),
+    [](const ::testing::TestParamInfo<NotifyCase>& info) { return info.param.name; });
+
+TEST_F(Playback, AClipPlaysThroughTheListAndStopsAtTheEndOfTheLast)
+{
+    FillList({"clip.avi", "short.avi", "clip.avi"}, 0);
+    PlayCurrent();
+    for (int i = 0; i < 3; ++i)
+        PlayToEnd();
+    EXPECT_EQ(CurrentEntry(), 2);
+    EXPECT_EQ(form->Player->Mode(), mpStopped);
+    EXPECT_EQ(form->Player->Position(), 1000);
+    EXPECT_EQ(Media().opens, 3);
+}
+
+TEST_F(Playback, AnAutomaticMoveToAnEntryThatCannotBeOpenedShowsTheError)
+{
+    FillList({"clip.avi", "broken.avi", "short.avi"}, 0);
+    PlayCurrent();
+    PlayToEnd();
+    EXPECT_EQ(ErrorTexts(), std::vector<QString>{"The file is not a video."});
+    EXPECT_EQ(CurrentEntry(), 1);
+    EXPECT_EQ(form->Player->Mode(), mpNotReady);
+}
+
+TEST_F(Playback, ADoubleClickOnAvantiStepsOnceOnOtherPicturesActsOnce)
+{
+    FillList({"clip.avi"});
+    PlayCurrent();
+    Click(form->Image9);
+    DoubleClick(form->Image10);
+    EXPECT_EQ(form->Player->Position(), 100);
+    const int opens = Media().opens;
+    DoubleClick(form->Image4);
+    EXPECT_EQ(Media().opens, opens) << "Play from Stopped goes on, once";
+    DoubleClick(form->Image8);
+    EXPECT_EQ(form->Player->Mode(), mpPaused) << "one click pauses; a second would resume";
+}
+
+// The slider: a press stops the clip, the release seeks to the slider's value and plays.
+class SliderDrag : public Playback {
+protected:
+    QPoint ThumbCentre() const { return form->Slider->ThumbRect().center(); }
+    QPoint TrackEnd() const { return {form->Slider->TrackRect().right() + 5, ThumbCentre().y()}; }
+};
+
+TEST_F(SliderDrag, PressStopsAndReleaseSeeksAndPlays)
+{
+    FillList({"clip.avi"});
+    PlayCurrent();
+    Media().Advance(300);
+    QTest::qWait(30);
+    QTest::mousePress(form->Slider, Qt::LeftButton, {}, ThumbCentre());
+    EXPECT_EQ(form->Player->Mode(), mpStopped);
+    const QPoint middle{form->Slider->TrackRect().center().x(), ThumbCentre().y()};
+    QTest::mouseMove(form->Slider, middle);
+    QTest::mouseRelease(form->Slider, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(form->Player->Mode(), mpPlaying);
+    EXPECT_NEAR(form->Player->Position(), 500, 20);
+    EXPECT_EQ(form->Player->Position(), form->Slider->Value());
+}
+
+TEST_F(SliderDrag, ReleaseAtTheRightEndPlaysFromTheStart)
+{
+    FillList({"clip.avi"});
+    PlayCurrent();
+    QTest::mousePress(form->Slider, Qt::LeftButton, {}, ThumbCentre());
+    QTest::mouseMove(form->Slider, TrackEnd());
+    QTest::mouseRelease(form->Slider, Qt::LeftButton, {}, TrackEnd());
+    EXPECT_EQ(form->Slider->Value(), 1000);
+    EXPECT_EQ(form->Player->Mode(), mpPlaying);
+    EXPECT_EQ(form->Player->Position(), 0);
+}
+
+TEST_F(SliderDrag, WithAnEmptyListNothingIsStoppedOrSought)
+{
+    dialogs.AnswerNext("clip.avi");
+    Click(form->SpeedButton4);
+    Click(form->cancella);
+    const int seeks = Media().seeks;
+    QTest::mousePress(form->Slider, Qt::RightButton, {}, ThumbCentre());
+    QTest::mouseRelease(form->Slider, Qt::RightButton, {}, ThumbCentre());
+    EXPECT_EQ(form->Player->Mode(), mpPlaying);
+    EXPECT_EQ(Media().seeks, seeks);
+}
+
+TEST_F(SliderDrag, WithNoClipOpenThePressReportsIt)
+{
+    FillList({"clip.avi"});
+    QTest::mousePress(form->Slider, Qt::LeftButton, {}, ThumbCentre());
+    QTest::mouseRelease(form->Slider, Qt::LeftButton, {}, ThumbCentre());
+    EXPECT_EQ(ErrorTexts(), std::vector<QString>(2, "No MCI device open."));
+}
+
+} // namespace
