@@ -65,6 +65,10 @@ public:
     void FormActivate(TObject* Sender);
     void SpeedButton9Click(TObject* Sender);
 
+    // Compact strip
+    void ChangeVisibClick(TObject* Sender);
+    void ChangeVisibMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+
     // Play list editing
     void AggiungiVideoAllaListaEsecuzione1Click(TObject* Sender);
     void SpeedButton2Click(TObject* Sender);
@@ -106,6 +110,9 @@ private:
     void StartClip();
     void OpenCurrentEntry();
     void ShowNoMixerWarning();
+
+    void ShowCompactStrip();
+    void ShowFullWindow();
 
     void CreateComponents();
     void PlaceWindowChildren();

@@ -35,7 +35,6 @@ void TApplication::SetTitle(const QString& value)
 {
     title = value;
     QApplication::setApplicationName(value);
-    QApplication::setApplicationDisplayName(value);
 }
 
 int TApplication::Run()

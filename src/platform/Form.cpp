@@ -14,6 +14,57 @@ TForm::TForm(QWidget* owner) : QWidget(owner, Qt::Window), TControl(this)
     setFont(WindowFont());
     SetBackground(this, TColor::clBtnFace);
     SetBorderStyle(TFormBorderStyle::bsSizeable);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] { Dock(); });
+}
+
+// The frame the design counts in a window's outer size: borders of 4 and a caption bar of 19.
+QSize TForm::DesignedFrame() const
+{
+    switch (borderStyle) {
+    case TFormBorderStyle::bsNone: return {0, 0};
+    case TFormBorderStyle::bsSizeable: return {8, 27};
+    case TFormBorderStyle::bsDialog: return {6, 25};
+    }
+    return {0, 0};
+}
+
+void TForm::SetOuterWidth(int width)
+{
+    resize(std::max(width - DesignedFrame().width(), 0), height());
+}
+
+void TForm::SetOuterHeight(int height)
+{
+    resize(width(), std::max(height - DesignedFrame().height(), 0));
+}
+
+void TForm::Dock()
+{
+    if (Align() != TAlign::alBottom || !isVisible() || isMinimized())
+        return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect docked(area.left(), area.bottom() + 1 - height(), area.width(), height());
+    if (geometry() != docked)
+        setGeometry(docked);
+}
+
+void TForm::setVisible(bool visible)
+{
+    // A window that asks for the default placement is created without a position of its own.
+    const bool placedByWindowManager = visible && !isVisible() && position == TPosition::poDefault;
+    if (placedByWindowManager) {
+        // A window system window keeps the position it was given: make a new one.
+        setAttribute(Qt::WA_Moved, false);
+        if (windowHandle())
+            destroy();
+    }
+    QWidget::setVisible(visible);
+    if (placedByWindowManager)
+        position = TPosition::poDesigned;
 }
 
 void TForm::SetDesignedBounds(int left, int top, int clientWidth, int clientHeight)
@@ -22,9 +73,13 @@ void TForm::SetDesignedBounds(int left, int top, int clientWidth, int clientHeig
     move(left, top);
 }
 
+// Changing the border style keeps the window's outer size: the client area takes what the
+// frame gives up, or gives what it needs.
 void TForm::SetBorderStyle(TFormBorderStyle style)
 {
+    const QSize outer = size() + DesignedFrame();
     borderStyle = style;
+    resize((outer - DesignedFrame()).expandedTo(QSize(0, 0)));
     Qt::WindowFlags flags = Qt::Window;
     switch (style) {
     case TFormBorderStyle::bsNone:
@@ -105,6 +160,8 @@ bool TForm::event(QEvent* event)
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::Show && borderStyle == TFormBorderStyle::bsSizeable)
         RequestCaptionOnlyFrame(this);
+    if (event->type() == QEvent::Show || event->type() == QEvent::Resize || event->type() == QEvent::Move)
+        Dock();
     if (event->type() == QEvent::Hide && modalLoop) {
         if (modalResult == TModalResult::mrNone)
             modalResult = TModalResult::mrCancel;

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 enum class TFormBorderStyle { bsNone, bsSizeable, bsDialog };
-enum class TPosition { poDesigned, poScreenCenter };
+enum class TPosition { poDesigned, poScreenCenter, poDefault };
 enum class TModalResult { mrNone, mrOk, mrCancel };
 
 class QEventLoop;
@@ -29,8 +29,20 @@ public:
     // The control that gets the keyboard focus when the window is first activated.
     void SetActiveControl(QWidget* control) { activeControl = control; }
 
-    // Where the window is placed when it is shown: its designed place, or centred on the screen.
+    // Where the window is placed when it is shown: its designed place, centred on the screen,
+    // or (for the next showing only) wherever the window manager places a new window.
     void SetPosition(TPosition value) { position = value; }
+
+    // The window's outer size as designed: the client area plus the frame of its border style.
+    void SetOuterWidth(int width);
+    void SetOuterHeight(int height);
+
+    // A window aligned to the bottom keeps its height and is docked along the bottom of the
+    // primary screen's work area at its full width, whenever it shows, changes bounds, or the
+    // work area changes. Others are placed by their bounds and the user.
+    void Dock();
+
+    void setVisible(bool visible) override;
 
     // Shows the window modally over every other window of the program and returns when it
     // closes, with its modal result. The program's timers and notifications go on meanwhile.
@@ -52,6 +64,7 @@ protected:
 
 private:
     void CentreOnScreen();
+    QSize DesignedFrame() const;
 
     TFormBorderStyle borderStyle = TFormBorderStyle::bsSizeable;
     QWidget* activeControl = nullptr;
