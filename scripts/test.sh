@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Sequora with its tests, starts the servers the tests use (an X server with a window
-# manager, a PulseAudio server with a null sink), runs every test and stops the servers again.
+# manager, a PulseAudio server with a null sink), runs every test (or those the arguments pick,
+# which go to ctest) and stops the servers again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
@@ -43,6 +44,6 @@ ctl.!default { type pulse }
 ALSA
 export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/asoundrc
 
-ctest --test-dir build --output-on-failure -j2 2>&1 | tee "$work/ctest.log"
+ctest --test-dir build --output-on-failure -j2 "$@" 2>&1 | tee "$work/ctest.log"
 status=${PIPESTATUS[0]}
 exit "$status"

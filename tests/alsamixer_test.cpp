@@ -1,5 +1,6 @@
 // The mixer component over the real ALSA device, against the PulseAudio server with a null sink
 // that scripts/test.sh starts; and the mapping between an element's volume range and 0..65535.
+#include "SoundServer.h"
 #include "platform/AlsaMixerDevice.h"
 #include "platform/AudioMixer.h"
 
@@ -72,55 +73,6 @@ TEST(VolumeMappingHalfway, RoundsToTheNearest)
 }
 
 // --- The real device on the test run's sound server -------------------------------------------
-
-QString Pactl(const QStringList& arguments)
-{
-    QProcess pactl;
-    pactl.start("pactl", arguments);
-    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
-        ADD_FAILURE() << "pactl " << arguments.join(' ').toStdString() << " failed: "
-                      << pactl.readAllStandardError().toStdString();
-    return QString::fromUtf8(pactl.readAllStandardOutput());
-}
-
-// The raw volumes of the default sink's two channels.
-std::pair<long, long> SinkVolume()
-{
-    const QString text = Pactl({"get-sink-volume", "@DEFAULT_SINK@"});
-    static const QRegularExpression channel(R"(front-(left|right):\s*(\d+))");
-    std::pair<long, long> volume{-1, -1};
-    for (auto it = channel.globalMatch(text); it.hasNext();) {
-        const auto match = it.next();
-        (match.captured(1) == "left" ? volume.first : volume.second) = match.captured(2).toLong();
-    }
-    return volume;
-}
-
-void SetSinkVolume(long left, long right)
-{
-    Pactl({"set-sink-volume", "@DEFAULT_SINK@", QString::number(left), QString::number(right)});
-}
-
-bool SinkMuted()
-{
-    return Pactl({"get-sink-mute", "@DEFAULT_SINK@"}).contains("yes");
-}
-
-void SetSinkMuted(bool muted)
-{
-    Pactl({"set-sink-mute", "@DEFAULT_SINK@", muted ? "1" : "0"});
-}
-
-// Runs the event loop until `done` holds or `ms` have passed; true when it held.
-template <class Condition>
-bool PumpUntil(Condition done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // The pulse plugin's Master element reports the sink's volume over 0..65536.
 const AlsaVolumeRange kPulseRange{0, 65536};
