@@ -5,7 +5,11 @@
 #include "platform/Exceptions.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <clocale>
+#include <csignal>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 TApplication* Application = nullptr;
 
@@ -13,9 +17,50 @@ namespace {
 const char* const kDefaultTitle = "Sequora";
 }
 
+// A request to end (SIGTERM at logout, SIGINT, SIGHUP) ends the event loop, so the window closes
+// and releases its devices as on "Chiudi". The signals are blocked before any thread exists and
+// read from a descriptor, so no library's own handler can swallow them.
+class TerminationSignals {
+public:
+    TerminationSignals()
+    {
+        sigset_t requests;
+        sigemptyset(&requests);
+        for (int signal : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&requests, signal);
+        pthread_sigmask(SIG_BLOCK, &requests, nullptr);
+        descriptor = signalfd(-1, &requests, SFD_CLOEXEC | SFD_NONBLOCK);
+    }
+    ~TerminationSignals()
+    {
+        notifier.reset();
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+
+    void Watch()
+    {
+        if (descriptor < 0)
+            return;
+        notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] {
+            signalfd_siginfo info;
+            while (::read(descriptor, &info, sizeof info) == sizeof info) {
+            }
+            QApplication::quit();
+        });
+    }
+
+private:
+    int descriptor = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
 TApplication::TApplication(int& argc, char** argv)
-    : app(std::make_unique<QApplication>(argc, argv)), title(kDefaultTitle)
+    : termination(std::make_unique<TerminationSignals>()),
+      app(std::make_unique<QApplication>(argc, argv)), title(kDefaultTitle)
 {
+    termination->Watch();
     // The media library reads numbers with the C library; Qt sets the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     Application = this;

@@ -6,6 +6,7 @@
 #include <string>
 
 class QApplication;
+class TerminationSignals;
 
 class TApplication {
 public:
@@ -28,6 +29,7 @@ public:
     static std::string ErrorBoxText(const std::string& message);
 
 private:
+    std::unique_ptr<TerminationSignals> termination;
     std::unique_ptr<QApplication> app;
     QString title;
 };

@@ -35,7 +35,7 @@ screenshot compact-strip
 # A dock that reserves 60 pixels at the bottom: the work area shrinks and the strip follows.
 "$dock" 60 &
 dock_pid=$!
-trap 'kill $dock_pid $program_pid 2>/dev/null || true' EXIT
+trap 'kill $dock_pid 2>/dev/null || true; stop_program' EXIT
 for _ in $(seq 50); do
   read -r _ _ _ wh < <(work_area)
   [ "$wh" -lt "$(xdpyinfo | awk '/dimensions/{split($2, d, "x"); print d[2]}')" ] && break
@@ -56,4 +56,5 @@ read -r left right top bottom < <(frame_extents "$window")
 echo "full window $x,$y ${width}x$height frame $left $right $top $bottom"
 [ "$height" -gt 55 ] && [ "$top" -gt 0 ] || fail "the framed window did not come back"
 screenshot compact-full-after
+stop_program || fail "the program did not end when asked"
 echo "compact: ok"

@@ -7,23 +7,49 @@ artifacts=${SEQUORA_ARTIFACTS:-/tmp/sequora-artifacts}
 mkdir -p "$artifacts"
 program_pid=""
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$artifacts/failure-$(basename "$0" .sh).png" 2>/dev/null || true
+  exit 1
+}
 
 start_program() {
   "$@" >"$artifacts/program.log" 2>&1 &
   program_pid=$!
-  trap 'kill $program_pid 2>/dev/null || true' EXIT
+  trap stop_program EXIT
+}
+
+# Asks the program to end, as a logout does, and waits for it.
+stop_program() {
+  [ -n "$program_pid" ] || return 0
+  kill "$program_pid" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$program_pid" 2>/dev/null && { echo "the program did not end on SIGTERM" >&2; kill -9 "$program_pid"; return 1; }
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=""
 }
 
 # The program's visible top-level window with the given title.
 wait_window() {
   local title=$1 id=""
   for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)
+    id=$(xdotool search --onlyvisible --pid "$program_pid" --name "^${title}\$" 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && { echo "$id"; return; }
     sleep 0.1
   done
   fail "no window titled $title"
+}
+
+# Any window of the screen with this exact name, found by walking the whole window tree (the
+# video window belongs to the media library, which xdotool's search does not always reach).
+wait_any_window() {
+  local title=$1 id=""
+  for _ in $(seq 100); do
+    id=$(xwininfo -root -tree | grep -F "\"$title\":" | awk '{print $1}' | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.1
+  done
+  fail "no window named $title"
 }
 
 # Client-area geometry: x y width height.

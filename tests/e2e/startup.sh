@@ -19,6 +19,5 @@ hints=$(xprop -id "$window" _MOTIF_WM_HINTS | sed 's/.*= //')
 [ "$hints" = "0x3, 0x2e, 0xe, 0x0, 0x0" ] || fail "window manager hints are '$hints'"
 
 screenshot startup
-kill "$program_pid"
-wait "$program_pid" 2>/dev/null || true
+stop_program || fail "the program did not end when asked"
 echo "startup: ok"
