@@ -20,8 +20,13 @@ window=$(wait_window Sequora)
 work_area() { xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | cut -d' ' -f1-4; }
 check_docked() {
   local wx wy ww wh
-  read -r wx wy ww wh < <(work_area)
-  read -r x y width height < <(client_geometry "$window")
+  # The window manager settles the new window's geometry in its own time.
+  for _ in $(seq 30); do
+    read -r wx wy ww wh < <(work_area)
+    read -r x y width height < <(client_geometry "$window")
+    [ "$height" -eq 55 ] && [ $((y + height)) -eq $((wy + wh)) ] && break
+    sleep 0.1
+  done
   read -r left right top bottom < <(frame_extents "$window")
   echo "strip $x,$y ${width}x$height frame $left $right $top $bottom; work area $wx,$wy ${ww}x$wh"
   [ "$height" -eq 55 ] || fail "strip is $height high"

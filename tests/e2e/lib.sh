@@ -33,7 +33,7 @@ stop_program() {
 wait_window() {
   local title=$1 id=""
   for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --pid "$program_pid" --name "^${title}\$" 2>/dev/null | head -n 1 || true)
+    id=$(xdotool search --all --onlyvisible --pid "$program_pid" --name "^${title}\$" 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && { echo "$id"; return; }
     sleep 0.1
   done
