@@ -10,7 +10,7 @@ PACKAGES=(
   ffmpeg xvfb openbox xdotool x11-utils imagemagick fonts-dejavu-core
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
   # benchmarks and fuzzing
-  mpv hyperfine clang time
+  mpv hyperfine clang time bc
 )
 
 missing=()
