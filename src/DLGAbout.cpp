@@ -16,17 +16,9 @@ static void RegisterResources()
 
 namespace {
 
-template <class Control>
-Control* Place(QWidget* parent, int left, int top, int width, int height)
-{
-    auto* control = new Control(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
 TBevel* Bevel(QWidget* parent, int left, int top, int width, int height, TBevelShape shape)
 {
-    TBevel* bevel = Place<TBevel>(parent, left, top, width, height);
+    TBevel* bevel = PlaceControl<TBevel>(parent, left, top, width, height);
     bevel->SetShape(shape);
     bevel->SetStyle(TBevelStyle::bsLowered);
     return bevel;
@@ -35,7 +27,7 @@ TBevel* Bevel(QWidget* parent, int left, int top, int width, int height, TBevelS
 // The small bold red texts in the window's own font.
 TLabel* RedLabel(QWidget* parent, int left, int top, const QString& caption)
 {
-    TLabel* label = Place<TLabel>(parent, left, top, 0, 13);
+    TLabel* label = PlaceControl<TLabel>(parent, left, top, 0, 13);
     label->SetFontColor(TColor::clRed);
     label->SetBold(true);
     label->SetCaption(caption);
@@ -74,7 +66,7 @@ void TfmDlgAbout::CreateComponents()
 {
     Bevel1 = Bevel(this, 160, 8, 174, 113, TBevelShape::bsFrame);
 
-    Image1 = Place<TImage>(this, 8, 7, 142, 114);
+    Image1 = PlaceControl<TImage>(this, 8, 7, 142, 114);
     Image1->SetPicture(QPixmap(":/about.bmp"));
     Image1->SetStretch(true);
     Image1->SetHint("Sequora - lettore video");
@@ -82,12 +74,12 @@ void TfmDlgAbout::CreateComponents()
 
     Label1 = RedLabel(this, 168, 80, QString::fromUtf8("\u00A9 2026 Sequora"));
 
-    RxLabel1 = Place<TRxLabel>(this, 168, 16, 108, 26);
+    RxLabel1 = PlaceControl<TRxLabel>(this, 168, 16, 108, 26);
     RxLabel1->setFont(TitleFont());
     RxLabel1->SetFontColor(TColor::clBlue);
     RxLabel1->SetCaption("Sequora");
 
-    Button1 = Place<TButton>(this, 256, 139, 76, 25);
+    Button1 = PlaceControl<TButton>(this, 256, 139, 76, 25);
     Button1->SetCaption("&OK");
 
     Label2 = RedLabel(this, 168, 40, "Freeware");

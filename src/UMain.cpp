@@ -8,18 +8,9 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// A control placed in its parent; the parent owns it.
-template <class Control>
-Control* Place(QWidget* parent, int left, int top, int width, int height)
-{
-    auto* control = new Control(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
 TPanel* BlackPanel(QWidget* parent, TAlign align, int left, int top, int width, int height)
 {
-    TPanel* panel = Place<TPanel>(parent, left, top, width, height);
+    TPanel* panel = PlaceControl<TPanel>(parent, left, top, width, height);
     panel->SetColor(TColor::clBlack);
     panel->SetBevelOuter(TBevelCut::bvNone);
     panel->SetAlign(align);
@@ -29,7 +20,7 @@ TPanel* BlackPanel(QWidget* parent, TAlign align, int left, int top, int width, 
 TSpeedButton* GlyphButton(QWidget* parent, int left, int top, int width, int height, const QPixmap& glyph,
                           const QString& hint, bool flat = true)
 {
-    auto* button = Place<TSpeedButton>(parent, left, top, width, height);
+    auto* button = PlaceControl<TSpeedButton>(parent, left, top, width, height);
     button->SetFlat(flat);
     button->SetGlyph(glyph, 2);
     button->SetHint(hint);
@@ -39,7 +30,7 @@ TSpeedButton* GlyphButton(QWidget* parent, int left, int top, int width, int hei
 
 TSpeedButton* TextButton(QWidget* parent, int left, int top, int width, int height, const QString& caption)
 {
-    auto* button = Place<TSpeedButton>(parent, left, top, width, height);
+    auto* button = PlaceControl<TSpeedButton>(parent, left, top, width, height);
     button->SetFlat(true);
     button->SetCaption(caption);
     button->SetFontColor(TColor::clBlue);
@@ -49,7 +40,7 @@ TSpeedButton* TextButton(QWidget* parent, int left, int top, int width, int heig
 TImage* Picture(QWidget* parent, int left, int top, int width, int height, const QPixmap& picture,
                 const QString& hint)
 {
-    auto* image = Place<TImage>(parent, left, top, width, height);
+    auto* image = PlaceControl<TImage>(parent, left, top, width, height);
     image->SetPicture(picture);
     image->SetHint(hint);
     image->SetShowHint(true);
@@ -58,7 +49,7 @@ TImage* Picture(QWidget* parent, int left, int top, int width, int height, const
 
 TLabel* YellowLabel(QWidget* parent, int left, int top, const QString& caption)
 {
-    auto* label = Place<TLabel>(parent, left, top, 0, 13);
+    auto* label = PlaceControl<TLabel>(parent, left, top, 0, 13);
     label->SetFontColor(TColor::clYellow);
     label->SetBold(true);
     label->SetCaption(caption);
@@ -103,7 +94,7 @@ void TForm1::CreateComponents()
 // The window's own children, later ones above earlier ones.
 void TForm1::PlaceWindowChildren()
 {
-    Lista = Place<TTextListBox>(this, 49, 26, 303, 127);
+    Lista = PlaceControl<TTextListBox>(this, 49, 26, 303, 127);
     Lista->SetAlign(TAlign::alClient);
     SetBackground(Lista, TColor::clActiveCaption);
     Lista->SetFontColor(TColor::clYellow);
@@ -112,7 +103,7 @@ void TForm1::PlaceWindowChildren()
     Panel1 = BlackPanel(this, TAlign::alTop, 0, 0, 409, 26);
     Panel2 = BlackPanel(this, TAlign::alRight, 352, 26, 57, 127);
     Panel3 = BlackPanel(this, TAlign::alLeft, 0, 26, 49, 127);
-    Panel5 = Place<TPanel>(this, 0, 153, 409, 55);
+    Panel5 = PlaceControl<TPanel>(this, 0, 153, 409, 55);
     Panel5->SetAlign(TAlign::alBottom);
 }
 
@@ -135,7 +126,7 @@ void TForm1::PlaceListPanels()
 
 void TForm1::PlaceControlPanel()
 {
-    Slider = Place<TRxSlider>(Panel5, 152, 1, 125, 53);
+    Slider = PlaceControl<TRxSlider>(Panel5, 152, 1, 125, 53);
     Slider->SetAlign(TAlign::alClient);
     Panel7 = BlackPanel(Slider, TAlign::alBottom, 0, 26, 125, 27);
     VideoIndietro = GlyphButton(Panel7, 5, 2, 23, 20, Artwork::PreviousGlyph(), "precedente", false);
@@ -151,14 +142,14 @@ void TForm1::PlaceControlPanel()
     Image10 = Picture(Panel6, 112, 2, 33, 21, Artwork::StepForwardPicture(), "Avanti");
     volumeon = GlyphButton(Panel6, 13, 24, 23, 22, Artwork::VolumeOnGlyph(), "Volume ON");
     volumeoff = GlyphButton(Panel6, 13, 24, 23, 22, Artwork::VolumeOffGlyph(), "Volume OFF");
-    TrackBar = Place<TTrackBar>(Panel6, 37, 25, 105, 22);
+    TrackBar = PlaceControl<TTrackBar>(Panel6, 37, 25, 105, 22);
     TrackBar->SetHint("Volume");
     TrackBar->SetShowHint(true);
 
     Panel4 = BlackPanel(Panel5, TAlign::alRight, 277, 1, 131, 53);
     ChangeVisib = GlyphButton(Panel4, 51, 1, 25, 19, Artwork::ToggleLayoutGlyph(), "Minimizza/Massimizza");
     ChangeVisib->SetShowHint(false);
-    SpeedButton3 = Place<TSpeedButton>(Panel4, 78, 1, 25, 19);
+    SpeedButton3 = PlaceControl<TSpeedButton>(Panel4, 78, 1, 25, 19);
     SpeedButton3->SetFlat(true);
     SpeedButton3->SetGlyph(Artwork::CloseGlyph(), 1);
     SpeedButton3->SetHint("Chiudi");

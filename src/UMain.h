@@ -109,6 +109,7 @@ public:
 private:
     void StartClip();
     void OpenCurrentEntry();
+    int ReadVolume();
     void ShowNoMixerWarning();
 
     void ShowCompactStrip();

@@ -12,12 +12,7 @@ const int kSameAsLeft = -1;
 void TForm1::FormCreate(TObject*)
 {
     if (Mixer->DestinationCount() > 0) {
-        int left, right, mute;
-        bool volumeDisabled, muteDisabled;
-        Mixer->GetVolume(kDestination, kLineItself, left, right, mute, volumeDisabled, muteDisabled);
-        TrackBar->SetEnabled(left != -1);
-        if (TrackBar->Enabled())
-            TrackBar->SetPosition(left);
+        const int mute = ReadVolume();
         volumeoff->setVisible(mute == -1);
         volumeon->setVisible(mute != -1);
     } else {
@@ -58,12 +53,20 @@ void TForm1::MixerControlChange(TObject*, std::uintptr_t, int)
         ShowNoMixerWarning();
         return;
     }
+    ReadVolume();
+}
+
+// Puts the track bar on the line's volume, or disables it when the line has none; returns the
+// mute value read with it.
+int TForm1::ReadVolume()
+{
     int left, right, mute;
     bool volumeDisabled, muteDisabled;
     Mixer->GetVolume(kDestination, kLineItself, left, right, mute, volumeDisabled, muteDisabled);
     TrackBar->SetEnabled(left != -1);
     if (TrackBar->Enabled())
         TrackBar->SetPosition(left);
+    return mute;
 }
 
 void TForm1::ShowNoMixerWarning()

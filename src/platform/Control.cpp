@@ -1,6 +1,7 @@
 #include "platform/Control.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QSet>
 #include <QWidget>
 
@@ -123,4 +124,18 @@ void TControl::SetAlign(TAlign value)
 void TControl::SetBounds(int left, int top, int width, int height)
 {
     widget->setGeometry(left, top, width, height);
+}
+
+TShiftState ShiftStateOf(const QMouseEvent* event)
+{
+    TShiftState shift = 0;
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    if (keys & Qt::ShiftModifier) shift |= Shift::ssShift;
+    if (keys & Qt::AltModifier) shift |= Shift::ssAlt;
+    if (keys & Qt::ControlModifier) shift |= Shift::ssCtrl;
+    const Qt::MouseButtons held = event->buttons();
+    if (held & Qt::LeftButton) shift |= Shift::ssLeft;
+    if (held & Qt::RightButton) shift |= Shift::ssRight;
+    if (held & Qt::MiddleButton) shift |= Shift::ssMiddle;
+    return shift;
 }

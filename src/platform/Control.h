@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QMouseEvent;
 class QWidget;
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
@@ -38,3 +39,15 @@ private:
 // the edge of what the earlier ones left. Runs again whenever the parent or an aligned child is
 // resized, shown or hidden.
 void ArrangeAlignedChildren(QWidget* parent);
+
+// A control made at its designed place in its parent, which owns it.
+template <class Control>
+Control* PlaceControl(QWidget* parent, int left, int top, int width, int height)
+{
+    auto* control = new Control(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
+// The keys and mouse buttons held during a mouse event.
+TShiftState ShiftStateOf(const QMouseEvent* event);

@@ -48,19 +48,6 @@ std::optional<TMouseButton> ButtonOf(Qt::MouseButton button)
     }
 }
 
-TShiftState ShiftOf(const QMouseEvent* e)
-{
-    TShiftState state = 0;
-    const Qt::KeyboardModifiers keys = e->modifiers();
-    if (keys & Qt::ShiftModifier) state |= Shift::ssShift;
-    if (keys & Qt::AltModifier) state |= Shift::ssAlt;
-    if (keys & Qt::ControlModifier) state |= Shift::ssCtrl;
-    const Qt::MouseButtons held = e->buttons();
-    if (held & Qt::LeftButton) state |= Shift::ssLeft;
-    if (held & Qt::RightButton) state |= Shift::ssRight;
-    if (held & Qt::MiddleButton) state |= Shift::ssMiddle;
-    return state;
-}
 
 bool ChangesChildGeometry(QEvent::Type type)
 {
@@ -233,7 +220,7 @@ void TRxSlider::mousePressEvent(QMouseEvent* e)
     }
     const QPoint at = e->position().toPoint();
     // The handler comes first; when it fails, the press goes no further here.
-    if (!RaiseEvent(OnMouseDown, this, *button, ShiftOf(e), at.x(), at.y()))
+    if (!RaiseEvent(OnMouseDown, this, *button, ShiftStateOf(e), at.x(), at.y()))
         return;
     if (*button == TMouseButton::mbLeft)
         StartOwnPress(at);
@@ -250,7 +237,7 @@ void TRxSlider::mouseDoubleClickEvent(QMouseEvent* e)
     const QPoint at = e->position().toPoint();
     if (*button == TMouseButton::mbLeft && !RaiseEvent(OnDblClick, this))
         return;
-    RaiseEvent(OnMouseDown, this, *button, ShiftOf(e) | Shift::ssDouble, at.x(), at.y());
+    RaiseEvent(OnMouseDown, this, *button, ShiftStateOf(e) | Shift::ssDouble, at.x(), at.y());
 }
 
 void TRxSlider::mouseMoveEvent(QMouseEvent* e)
@@ -276,7 +263,7 @@ void TRxSlider::mouseReleaseEvent(QMouseEvent* e)
         LetGo();
     }
     // Only now, so that the handler reads the value the press ended with.
-    RaiseEvent(OnMouseUp, this, *button, ShiftOf(e), at.x(), at.y());
+    RaiseEvent(OnMouseUp, this, *button, ShiftStateOf(e), at.x(), at.y());
 }
 
 void TRxSlider::StartOwnPress(QPoint at)

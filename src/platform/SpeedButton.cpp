@@ -3,23 +3,6 @@
 #include <QIcon>
 #include <QMouseEvent>
 
-namespace {
-
-TShiftState ShiftOf(const QMouseEvent* event)
-{
-    TShiftState shift = 0;
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (modifiers & Qt::ShiftModifier) shift |= Shift::ssShift;
-    if (modifiers & Qt::AltModifier) shift |= Shift::ssAlt;
-    if (modifiers & Qt::ControlModifier) shift |= Shift::ssCtrl;
-    if (event->buttons() & Qt::LeftButton) shift |= Shift::ssLeft;
-    if (event->buttons() & Qt::RightButton) shift |= Shift::ssRight;
-    if (event->buttons() & Qt::MiddleButton) shift |= Shift::ssMiddle;
-    return shift;
-}
-
-} // namespace
-
 TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent), TControl(this)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -59,5 +42,5 @@ void TSpeedButton::mouseMoveEvent(QMouseEvent* event)
 {
     QToolButton::mouseMoveEvent(event);
     const QPoint at = event->position().toPoint();
-    RaiseEvent(OnMouseMove, this, ShiftOf(event), at.x(), at.y());
+    RaiseEvent(OnMouseMove, this, ShiftStateOf(event), at.x(), at.y());
 }
