@@ -11,6 +11,8 @@ PACKAGES=(
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
   # benchmarks and fuzzing
   mpv hyperfine clang time bc
+  # desktop packaging: validators, the Debian package, the icon renderer
+  desktop-file-utils appstream shared-mime-info dpkg-dev fakeroot librsvg2-bin
 )
 
 missing=()

@@ -1,8 +1,31 @@
-// Program start: the application object, its title, the main window, the event loop.
+// Program start: the application object, its title, the main window, the files handed over on
+// the command line, the event loop.
 #include "UMain.h"
 #include "platform/Application.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The file arguments, as the bytes the system handed over. Qt has already taken out the
+// options it knows; other options are skipped, and everything after "--" is a file.
+std::vector<std::string> FileArguments(int argc, char** argv)
+{
+    std::vector<std::string> files;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!optionsEnded && std::strcmp(argv[i], "--") == 0)
+            optionsEnded = true;
+        else if (optionsEnded || argv[i][0] != '-')
+            files.emplace_back(argv[i]);
+    }
+    return files;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -12,6 +35,7 @@ int main(int argc, char** argv)
     auto form = std::make_unique<TForm1>();
     Form1 = form.get();
     form->show();
+    form->OpenStartupFiles(FileArguments(argc, argv));
     const int result = application.Run();
     Form1 = nullptr;
     return result;

@@ -176,6 +176,7 @@ void TForm1::BindEvents()
     OnDblClick               = Handler(this, &TForm1::ChangeVisibClick);
     Player->OnNotify         = Handler(this, &TForm1::PlayerNotify);
     Lista->OnDblClick        = Handler(this, &TForm1::ListaDblClick);
+    Lista->OnDropFiles       = Handler(this, &TForm1::ListaDropFiles);
     Panel1->OnDblClick       = Handler(this, &TForm1::ChangeVisibClick);
     Panel2->OnDblClick       = Handler(this, &TForm1::ChangeVisibClick);
     SpeedButton5->OnClick    = Handler(this, &TForm1::SpeedButton5Click);

@@ -14,6 +14,9 @@
 #include "platform/TrackBar.h"
 #include "platform/Timer.h"
 
+#include <string>
+#include <vector>
+
 class TForm1 : public TForm {
 public:
     TForm1();
@@ -106,7 +109,17 @@ public:
     // About
     void InfosuSequora1Click(TObject* Sender);
 
+    // Desktop
+    // Files handed to the program when it starts, in their order: list files are loaded, other
+    // files appended, and the first of those starts playing.
+    void OpenStartupFiles(const std::vector<std::string>& files);
+    // Files dropped on the play list: list files are loaded, other files appended; nothing plays.
+    void ListaDropFiles(TObject* Sender, const std::vector<std::string>& files);
+
 private:
+    void LoadListFile(const std::string& path);
+    int AddFiles(const std::vector<std::string>& files);
+
     void StartClip();
     void OpenCurrentEntry();
     int ReadVolume();

@@ -53,6 +53,12 @@ void TForm1::ApriListaEsecuzione1Click(TObject*)
 {
     if (!OpenDialog2->Execute())
         return;
+    LoadListFile(OpenDialog2->FileName);
+}
+
+// Appends the entries of a list file after the list; those read before a failure stay.
+void TForm1::LoadListFile(const std::string& path)
+{
     TListUpdate update(*Lista);
-    ReadListFile(OpenDialog2->FileName, [this](std::string&& entry) { Lista->Append(std::move(entry)); });
+    ReadListFile(path, [this](std::string&& entry) { Lista->Append(std::move(entry)); });
 }

@@ -2,8 +2,22 @@
 
 #include "platform/DialogHost.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+// Where a dialog opens before the user has chosen anything in it: the user's videos folder
+// (XDG), or the home folder when there is none.
+QString VideosFolder()
+{
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    return !videos.isEmpty() && QFileInfo(videos).isDir() ? videos : QDir::homePath();
+}
+
+} // namespace
 
 TFileDialog::TFileDialog(QObject* owner, bool save) : QObject(owner), save(save) {}
 
@@ -31,7 +45,7 @@ bool TFileDialog::Execute()
     request.nameFilters = QtNameFilters(Filter);
     request.filterIndex = FilterIndex - 1;
     request.fileName = QByteArray::fromStdString(FileName);
-    request.directory = directory;
+    request.directory = directory.isEmpty() ? VideosFolder() : directory;
     const std::optional<FileDialogAnswer> answer = DialogHost::Current().ChooseFile(request);
     if (!answer)
         return false;

@@ -4,6 +4,9 @@
 #include "platform/Graphics.h"
 
 #include <QAbstractListModel>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -14,7 +17,39 @@
 
 namespace {
 const int kItemHeight = 13;
+
+// The local files a drag carries, in their order, as file-system bytes; other URLs are left
+// out. The URI list is read as it came, so that a name that is not UTF-8 keeps its bytes.
+std::vector<std::string> LocalFiles(const QMimeData* data)
+{
+    std::vector<std::string> files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QByteArray& line : data->data(QStringLiteral("text/uri-list")).split('\n')) {
+        const QByteArray text = line.trimmed();
+        if (text.isEmpty() || text.startsWith('#'))
+            continue;
+        const QUrl url = QUrl::fromEncoded(text);
+        if (url.isLocalFile())
+            files.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+    }
+    return files;
 }
+
+// Takes a drag of local files as a copy (or a link), never as a move, so that the source
+// never removes the files it handed over. Returns false when the drag is not for the list.
+bool AcceptAsCopy(QDropEvent* event)
+{
+    const Qt::DropActions possible = event->possibleActions();
+    if (LocalFiles(event->mimeData()).empty() || !(possible & (Qt::CopyAction | Qt::LinkAction))) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(possible & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
+    event->accept();
+    return true;
+}
+} // namespace
 
 // The entries, their measured widths and the widest of them. Rows shown to the view lag behind
 // the entries only between BeginUpdate and EndUpdate.
@@ -128,6 +163,8 @@ TTextListBox::TTextListBox(QWidget* parent)
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     SetBold(this, true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     const QFontMetrics metrics(font());
     for (int byte = 0; byte < 128; ++byte)
         advance[byte] = metrics.horizontalAdvance(QChar(byte));
@@ -291,4 +328,20 @@ void TTextListBox::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
     if (event->button() == Qt::LeftButton)
         RaiseEvent(OnDblClick, this);
+}
+
+void TTextListBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    AcceptAsCopy(event);
+}
+
+void TTextListBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    AcceptAsCopy(event);
+}
+
+void TTextListBox::dropEvent(QDropEvent* event)
+{
+    if (AcceptAsCopy(event))
+        RaiseEvent(OnDropFiles, this, LocalFiles(event->mimeData()));
 }

@@ -13,6 +13,8 @@
 
 class TextListModel;
 
+using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& Files)>;
+
 class TTextListBox : public QTableView, public TControl {
 public:
     explicit TTextListBox(QWidget* parent);
@@ -51,9 +53,14 @@ public:
     int TextWidth(const std::string& entry) const;
 
     TNotifyEvent OnDblClick;
+    // Local files dropped on the list, as bytes, in the order they were dropped.
+    TDropFilesEvent OnDropFiles;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

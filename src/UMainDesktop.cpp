@@ -1,0 +1,65 @@
+// How the window takes files from the desktop: those handed to the program when it starts
+// (a launcher's "Open with", a file manager, a command line) and those dropped on the play list.
+#include "UMain.h"
+
+#include "platform/ListFile.h"
+
+#include <filesystem>
+
+namespace {
+
+// A list file is one whose name already carries the ".le" ending a saved list is given.
+bool IsListFile(const std::string& path)
+{
+    return ListFileName(path) == path;
+}
+
+// Entries stay valid whatever folder the program later runs in, as the dialogs' choices do.
+std::string AbsolutePath(const std::string& path)
+{
+    if (path.empty() || path.front() == '/')
+        return path;
+    return (std::filesystem::current_path() / path).native();
+}
+
+} // namespace
+
+void TForm1::OpenStartupFiles(const std::vector<std::string>& files)
+{
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (const std::string& file : files)
+        paths.push_back(AbsolutePath(file));
+    const int first = AddFiles(paths);
+    if (first < 0)
+        return;
+    Lista->SetItemIndex(first);
+    ListaDblClick(Lista);
+}
+
+void TForm1::ListaDropFiles(TObject*, const std::vector<std::string>& files)
+{
+    AddFiles(files);
+}
+
+// Loads the list files and appends the other files, in their order. A file that fails shows
+// its error in the default error box and the rest are still taken. Returns the position of the
+// first file appended that is not a list, or -1 when there is none.
+int TForm1::AddFiles(const std::vector<std::string>& files)
+{
+    int firstClip = -1;
+    for (const std::string& file : files) {
+        try {
+            if (IsListFile(file)) {
+                LoadListFile(file);
+            } else {
+                const int position = Lista->Append(file);
+                if (firstClip < 0)
+                    firstClip = position;
+            }
+        } catch (...) {
+            HandleEventException();
+        }
+    }
+    return firstClip;
+}
