@@ -34,11 +34,12 @@ TLabel* RedLabel(QWidget* parent, int left, int top, const QString& caption)
     return label;
 }
 
-// A serif that every install has. Its line fits the designed 26 pixels above "Freeware" far
-// better than the Times look-alikes, whose tall ascent pushes the caption into that line.
+// Liberation Serif has the metrics of the designed Times New Roman, so the caption keeps to its
+// 26 pixels above "Freeware"; DejaVu Serif stands in where it is missing.
 QFont TitleFont()
 {
-    QFont font("DejaVu Serif");
+    QFont font;
+    font.setFamilies({"Liberation Serif", "DejaVu Serif"});
     font.setStyleHint(QFont::Serif);
     font.setPointSize(18);
     font.setBold(true);
