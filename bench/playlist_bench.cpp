@@ -2,6 +2,8 @@
 // and loading and saving a million-line list file through the window's own commands, with
 // `wc -l` on the same file in the same run as the floor.
 #include "FakeDialogs.h"
+#include "FakeMediaDevice.h"
+#include "FakeMixerDevice.h"
 #include "UMain.h"
 #include "platform/Application.h"
 
@@ -159,6 +161,11 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     TApplication application(argc, argv);
+    // The window's devices are fakes: the figures are the list's own.
+    FakeMediaDevice::Install media;
+    FakeMixerDevice::Line line;
+    line.controls = {VolumeControl({30000, 30000}), MuteControl(0)};
+    ScopedFakeMixer mixer({line});
     QTemporaryDir dir;
     folder = &dir;
     WriteMillionLineFile();

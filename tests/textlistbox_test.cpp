@@ -2,6 +2,7 @@
 #include "platform/Exceptions.h"
 #include "platform/TextListBox.h"
 
+#include <QCoreApplication>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -87,6 +88,7 @@ TEST(TextListBox, ScrollRangeFollowsTheWidestEntry)
         ASSERT_EQ(list.HorizontalExtent(), BruteForceExtent(list)) << "after step " << step;
     }
     list.Append(std::string(300, 'W'));
+    QCoreApplication::processEvents();
     EXPECT_EQ(list.horizontalScrollBar()->maximum(), list.HorizontalExtent() - list.viewport()->width());
 }
 
@@ -97,6 +99,7 @@ TEST(TextListBox, DeletingTheWidestOrClearingReturnsTheViewToItsLeftEdge)
     list.show();
     list.Append("short");
     list.Append(std::string(200, 'M'));
+    QCoreApplication::processEvents();
     list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum());
     ASSERT_GT(list.horizontalScrollBar()->value(), 0);
     list.Delete(1);

@@ -51,8 +51,9 @@ bool AcceptAsCopy(QDropEvent* event)
 }
 } // namespace
 
-// The entries, their measured widths and the widest of them. Rows shown to the view lag behind
-// the entries only between BeginUpdate and EndUpdate.
+// The entries, their measured widths and the widest of them. The rows shown to the view lag
+// behind the entries between an append and the next turn of the event loop (or EndUpdate), so
+// that a run of appends reaches the view as one insertion.
 class TextListModel final : public QAbstractListModel {
 public:
     std::vector<std::string> entries;
@@ -73,18 +74,12 @@ public:
         return QFile::decodeName(QByteArray::fromStdString(entries[index.row()]));
     }
 
+    // The view learns of appended entries from ShowPending, in one step.
     void Append(std::string entry, int width)
     {
-        const bool announce = updateDepth == 0;
-        if (announce)
-            beginInsertRows({}, shownRows, shownRows);
         entries.push_back(std::move(entry));
         widths.push_back(width);
         widest = std::max(widest, width);
-        if (announce) {
-            shownRows = static_cast<int>(entries.size());
-            endInsertRows();
-        }
     }
 
     void ShowPending()
@@ -213,18 +208,33 @@ int TTextListBox::Append(std::string entry)
     if (Count() == INT_MAX)
         throw EOutOfResources();
     const int width = TextWidth(entry);
-    const int widestBefore = listModel->widest;
     try {
         listModel->Append(std::move(entry), width);
     } catch (const std::bad_alloc&) {
         throw EOutOfResources();
     }
-    if (listModel->updateDepth == 0) {
-        KeepCurrentEntry();
-        if (listModel->widest != widestBefore)
-            ExtentChanged();
+    if (listModel->updateDepth == 0 && !showScheduled) {
+        showScheduled = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                showScheduled = false;
+                if (listModel->updateDepth == 0)
+                    ShowAppended();
+            },
+            Qt::QueuedConnection);
     }
     return Count() - 1;
+}
+
+// Shows the entries appended since the view last heard of them.
+void TTextListBox::ShowAppended()
+{
+    if (listModel->shownRows == Count())
+        return;
+    listModel->ShowPending();
+    KeepCurrentEntry();
+    ExtentChanged();
 }
 
 void TTextListBox::BeginUpdate()
@@ -237,9 +247,7 @@ void TTextListBox::EndUpdate()
 {
     if (listModel->updateDepth == 0 || --listModel->updateDepth > 0)
         return;
-    listModel->ShowPending();
-    KeepCurrentEntry();
-    ExtentChanged();
+    ShowAppended();
     setUpdatesEnabled(true);
 }
 
@@ -247,6 +255,7 @@ void TTextListBox::Delete(int index)
 {
     if (index < 0 || index >= Count())
         throw EStringListError(index);
+    ShowAppended();
     if (listModel->Delete(index)) {
         horizontalScrollBar()->setValue(0);
         ExtentChanged();
@@ -262,6 +271,7 @@ void TTextListBox::Move(int from, int to)
         throw EStringListError(from);
     if (to < 0 || to >= Count())
         throw EStringListError(to);
+    ShowAppended();
     setUpdatesEnabled(false);
     listModel->Move(from, to);
     setUpdatesEnabled(true);
@@ -276,13 +286,15 @@ void TTextListBox::Clear()
 
 int TTextListBox::ItemIndex() const
 {
+    // The current entry is that of the whole list, appended entries included.
+    const_cast<TTextListBox*>(this)->ShowAppended();
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
 void TTextListBox::SetItemIndex(int index)
 {
-    if (index == ItemIndex() || index < 0 || index >= listModel->shownRows)
+    if (index == ItemIndex() || index < 0 || index >= Count())
         return;
     const QModelIndex target = listModel->index(index);
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);

@@ -32,7 +32,8 @@ public:
     void Move(int from, int to);
     void Clear();
 
-    // Appends made between these two reach the view as one insertion.
+    // Appends made between these two reach the view as one insertion (appends outside them do
+    // too, at the next turn of the event loop).
     void BeginUpdate();
     void EndUpdate();
 
@@ -64,11 +65,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ShowAppended();
     void KeepCurrentEntry();
     void ExtentChanged();
 
     std::unique_ptr<TextListModel> listModel;
     int advance[128] = {};   // advances of the ASCII bytes in the list's font
+    bool showScheduled = false;
 };
 
 // Holds a list's update open for as long as it lives.
