@@ -376,17 +376,18 @@ TEST_F(MpvDeviceTest, ClosingARealVideoWindowWithTheWindowManager)
     // The window is titled with the clip's file name.
     auto windows = [] {
         QProcess search;
-        search.start("xdotool", {"search", "--name", "^clip2\\.avi$"});
+        search.start("xdotool", {"search", "--onlyvisible", "--name", "^clip2\\.avi$"});
         search.waitForFinished(5000);
         return QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     };
     QStringList found;
     ASSERT_TRUE(WaitUntil([&] { return !(found = windows()).isEmpty(); }));
+    // The key goes through the X server, where the window manager takes it, as a user's does.
     QProcess::execute("xdotool", {"windowactivate", "--sync", found.first()});
-    QProcess::execute("xdotool", {"key", "--window", found.first(), "alt+F4"});
+    QProcess::execute("xdotool", {"key", "alt+F4"});
 
     ASSERT_TRUE(WaitUntil([&] { return player->Mode() == mpNotReady && notifies == 1; }));
-    EXPECT_TRUE(WaitUntil([&] { return windows().isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return windows().isEmpty(); }));
     OpenClip(Clips::Avi());
     player->Play();
     ASSERT_TRUE(WaitUntil([&] { return notifies == 2; }));

@@ -87,21 +87,11 @@ int TApplication::Run()
     return QApplication::exec();
 }
 
-void TApplication::Terminate()
-{
-    QApplication::quit();
-}
-
 std::string TApplication::ErrorBoxText(const std::string& message)
 {
     if (message.empty() || static_cast<unsigned char>(message.back()) <= '.')
         return message;
     return message + ".";
-}
-
-void TApplication::ShowException(const std::string& message)
-{
-    ShowDefaultErrorBox(message);
 }
 
 void ShowDefaultErrorBox(const std::string& message)

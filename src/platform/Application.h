@@ -19,10 +19,6 @@ public:
 
     // Runs the event loop until the main window closes; returns the exit code.
     int Run();
-    void Terminate();
-
-    // The default error box for an exception that escaped a handler.
-    void ShowException(const std::string& message);
 
     // The text of the default error box: the message, with a full stop appended when it is
     // not empty and its last byte sorts after ".".
