@@ -10,7 +10,7 @@ PACKAGES=(
   ffmpeg xvfb openbox xdotool x11-utils imagemagick fonts-dejavu-core fonts-liberation2
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
   # benchmarks and fuzzing
-  mpv hyperfine clang time bc
+  mpv hyperfine clang libclang-rt-14-dev time bc
   # desktop packaging: validators, the Debian package, the icon renderer
   desktop-file-utils appstream shared-mime-info dpkg-dev fakeroot librsvg2-bin
 )
