@@ -24,16 +24,6 @@ TBevel* Bevel(QWidget* parent, int left, int top, int width, int height, TBevelS
     return bevel;
 }
 
-// The small bold red texts in the window's own font.
-TLabel* RedLabel(QWidget* parent, int left, int top, const QString& caption)
-{
-    TLabel* label = PlaceControl<TLabel>(parent, left, top, 0, 13);
-    label->SetFontColor(TColor::clRed);
-    label->SetBold(true);
-    label->SetCaption(caption);
-    return label;
-}
-
 // Liberation Serif has the metrics of the designed Times New Roman, so the caption keeps to its
 // 26 pixels above "Freeware"; DejaVu Serif stands in where it is missing.
 QFont TitleFont()
@@ -73,7 +63,7 @@ void TfmDlgAbout::CreateComponents()
     Image1->SetHint("Sequora - lettore video");
     Image1->SetShowHint(true);
 
-    Label1 = RedLabel(this, 168, 80, QString::fromUtf8("\u00A9 2026 Sequora"));
+    Label1 = PlaceBoldLabel(this, 168, 80, QString::fromUtf8("\u00A9 2026 Sequora"), TColor::clRed);
 
     RxLabel1 = PlaceControl<TRxLabel>(this, 168, 16, 108, 26);
     RxLabel1->setFont(TitleFont());
@@ -83,9 +73,9 @@ void TfmDlgAbout::CreateComponents()
     Button1 = PlaceControl<TButton>(this, 256, 139, 76, 25);
     Button1->SetCaption("&OK");
 
-    Label2 = RedLabel(this, 168, 40, "Freeware");
+    Label2 = PlaceBoldLabel(this, 168, 40, "Freeware", TColor::clRed);
     Bevel2 = Bevel(this, 8, 128, 327, 2, TBevelShape::bsBox);
-    Label3 = RedLabel(this, 168, 96, "Lettore video per Linux");
+    Label3 = PlaceBoldLabel(this, 168, 96, "Lettore video per Linux", TColor::clRed);
 }
 
 // Closes this dialog, which is the one fmDlgAbout holds while it is shown.

@@ -47,15 +47,6 @@ TImage* Picture(QWidget* parent, int left, int top, int width, int height, const
     return image;
 }
 
-TLabel* YellowLabel(QWidget* parent, int left, int top, const QString& caption)
-{
-    auto* label = PlaceControl<TLabel>(parent, left, top, 0, 13);
-    label->SetFontColor(TColor::clYellow);
-    label->SetBold(true);
-    label->SetCaption(caption);
-    return label;
-}
-
 } // namespace
 
 TForm1::TForm1()
@@ -109,7 +100,7 @@ void TForm1::PlaceWindowChildren()
 
 void TForm1::PlaceListPanels()
 {
-    Label2 = YellowLabel(Panel1, 50, 11, "Lista Esecuzione Video");
+    Label2 = PlaceBoldLabel(Panel1, 50, 11, "Lista Esecuzione Video", TColor::clYellow);
 
     SpeedButton5 = GlyphButton(Panel2, 20, 59, 23, 22, Artwork::MoveUpGlyph(), "Sposta su");
     SpeedButton6 = GlyphButton(Panel2, 20, 83, 23, 22, Artwork::MoveDownGlyph(), "Sposta giu");
@@ -131,7 +122,7 @@ void TForm1::PlaceControlPanel()
     Panel7 = BlackPanel(Slider, TAlign::alBottom, 0, 26, 125, 27);
     VideoIndietro = GlyphButton(Panel7, 5, 2, 23, 20, Artwork::PreviousGlyph(), "precedente", false);
     VideoAvanti = GlyphButton(Panel7, 32, 2, 23, 20, Artwork::NextGlyph(), "successivo", false);
-    Label1 = YellowLabel(Panel7, 58, 5, QString());
+    Label1 = PlaceBoldLabel(Panel7, 58, 5, QString(), TColor::clYellow);
 
     Panel6 = BlackPanel(Panel5, TAlign::alLeft, 1, 1, 151, 53);
     Image2 = Picture(Panel6, 6, 2, 33, 21, Artwork::StepBackPicture(), "Indietro");

@@ -35,3 +35,12 @@ void TLabel::mouseDoubleClickEvent(QMouseEvent* event)
 {
     event->accept();
 }
+
+TLabel* PlaceBoldLabel(QWidget* parent, int left, int top, const QString& caption, TColor color)
+{
+    TLabel* label = PlaceControl<TLabel>(parent, left, top, 0, 13);
+    label->SetFontColor(color);
+    label->SetBold(true);
+    label->SetCaption(caption);
+    return label;
+}

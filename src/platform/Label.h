@@ -19,3 +19,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
+
+// A bold label in the given colour at its designed place, sized to its caption.
+TLabel* PlaceBoldLabel(QWidget* parent, int left, int top, const QString& caption, TColor color);

@@ -117,8 +117,12 @@ void TRxSlider::SetValue(int newValue)
         newValue = minValue;
     if (newValue == value)
         return;
+    // The position timer writes the value every 10 ms; most writes leave the thumb where it
+    // was, and those need no repaint.
+    const QRect thumbBefore = ThumbRect();
     value = newValue;
-    update();
+    if (ThumbRect() != thumbBefore)
+        update();
     RaiseEvent(OnChange, this);
 }
 
