@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   cmake g++ pkg-config qt6-base-dev libmpv-dev libasound2-dev libxcb1-dev libgtest-dev libbenchmark-dev
   # tests: clips, screen, window manager, screenshots, sound server
-  ffmpeg xvfb openbox xdotool x11-utils imagemagick fonts-dejavu-core fonts-liberation2
+  ffmpeg xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core fonts-liberation2
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
   # benchmarks and fuzzing
   mpv hyperfine clang libclang-rt-14-dev time bc

@@ -5,45 +5,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
-
-work=$(mktemp -d /tmp/sequora-test.XXXXXX)
-pids=()
-stop_servers() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap stop_servers EXIT
-
-# X server and window manager for the whole-program checks.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-
-# A sound server of the run's own, with a null sink as its default sink, reached through
-# ALSA's pulse plugin. ALSA reads its system configuration and then ours, which makes the pulse
-# plugin the default PCM and control device; the user's own ALSA files are left alone.
-export XDG_RUNTIME_DIR=$work/runtime HOME_FOR_SOUND=$work/home
-mkdir -p "$XDG_RUNTIME_DIR" "$HOME_FOR_SOUND"
-chmod 700 "$XDG_RUNTIME_DIR"
-export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
-HOME=$HOME_FOR_SOUND pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
-  --use-pid-file=no --log-target=file:"$work/pulse.log" \
-  -L "module-native-protocol-unix auth-anonymous=1" \
-  -L "module-null-sink sink_name=sequora_null" -L "module-always-sink" &
-pids+=($!)
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl set-default-sink sequora_null
-cat >"$work/asoundrc" <<ALSA
-pcm.!default { type pulse }
-ctl.!default { type pulse }
-ALSA
-export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/asoundrc
-
-ctest --test-dir build --output-on-failure -j2 "$@" 2>&1 | tee "$work/ctest.log"
-status=${PIPESTATUS[0]}
-exit "$status"
+exec scripts/with-servers.sh ctest --test-dir build --output-on-failure -j2 "$@"

@@ -2,7 +2,10 @@
 // the command line, the event loop.
 #include "UMain.h"
 #include "platform/Application.h"
+#include "platform/MpvDevice.h"
 
+#include <QMetaObject>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -35,8 +38,16 @@ int main(int argc, char** argv)
     auto form = std::make_unique<TForm1>();
     Form1 = form.get();
     form->show();
-    form->OpenStartupFiles(FileArguments(argc, argv));
+    // The files are opened from the event loop, so that a request to end is heard while the
+    // first clip loads.
+    QMetaObject::invokeMethod(
+        form.get(), [&form, files = FileArguments(argc, argv)] { form->OpenStartupFiles(files); },
+        Qt::QueuedConnection);
     const int result = application.Run();
     Form1 = nullptr;
+    form.reset();
+    // A media engine let go while stuck on a file may still be ending; it is not waited for.
+    if (MpvDevice::EnginesEnding() > 0)
+        std::_Exit(result);
     return result;
 }

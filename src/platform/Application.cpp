@@ -110,6 +110,8 @@ void HandleEventException()
     std::string message;
     try {
         throw;
+    } catch (const EAbort&) {
+        return;
     } catch (const std::exception& e) {
         message = e.what();
     } catch (...) {

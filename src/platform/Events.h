@@ -2,6 +2,7 @@
 // Event slots of the components and the one guard every event goes through.
 
 #include <functional>
+#include <type_traits>
 
 // Every component and form is a TObject, so that a handler can be handed its sender.
 class TObject {
@@ -27,6 +28,21 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 // application object.
 void HandleEventException();
 
+// While a device waits for its engine, the window keeps painting, but no handler runs: every
+// event raised meanwhile is kept and raised again, in the order it came, once the last wait is
+// over. So a handler that waits never finds another handler run inside it.
+class TEventHold {
+public:
+    TEventHold();
+    ~TEventHold();
+    TEventHold(const TEventHold&) = delete;
+    TEventHold& operator=(const TEventHold&) = delete;
+
+    static bool Active();
+    // Keeps a call until the last hold ends.
+    static void Defer(std::function<void()> call);
+};
+
 // Calls an event's handler, if one is bound. An exception that escapes it is shown in the
 // default error box and goes no further, so nothing ever crosses the event loop. Returns false
 // when the handler failed, so that a component can skip its own handling of that event.
@@ -35,6 +51,10 @@ bool RaiseEvent(const Slot& slot, Args&&... args)
 {
     if (!slot)
         return true;
+    if (TEventHold::Active()) {
+        TEventHold::Defer([slot, ... kept = std::decay_t<Args>(args)] { RaiseEvent(slot, kept...); });
+        return true;
+    }
     try {
         slot(std::forward<Args>(args)...);
         return true;

@@ -43,3 +43,9 @@ public:
     EInOutError(int code, const std::string& message) : Exception(message), ErrorCode(code) {}
     int ErrorCode;
 };
+
+// A command given up because the program is ending: it ends the handler without a message.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception("Operation aborted") {}
+};

@@ -21,8 +21,9 @@ public:
 
     void SetListener(MediaDeviceListener* value) { listener = value; }
 
-    // Opens the named file; returns when it is loaded. Throws EMCIDeviceError with the
-    // device's text when it cannot be opened; then no clip is open.
+    // Opens the named file in place of the open clip, if any; returns when it is loaded.
+    // Throws EMCIDeviceError with the device's text when it cannot be opened; then no clip is
+    // open.
     virtual void Open(const std::string& fileName) = 0;
     // Closes the clip, if one is open; never throws.
     virtual void Close() = 0;

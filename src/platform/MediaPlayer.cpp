@@ -66,9 +66,13 @@ void TMediaPlayer::EndRequest()
         Qt::QueuedConnection);
 }
 
+// The device replaces its clip by itself, which keeps its video window and sound stream
+// from clip to clip; as far as the player goes, the old clip is closed first.
 void TMediaPlayer::Open()
 {
-    Close();
+    EndRequest();
+    clipOpen = false;
+    run = Run::Stopped;
     device->Open(FileName);
     clipOpen = true;
     run = Run::Stopped;
@@ -137,8 +141,8 @@ void TMediaPlayer::Stop()
 void TMediaPlayer::MoveTo(int ms)
 {
     EndRequest();
-    device->Seek(std::clamp(ms, 0, device->Length()));
     run = Run::Stopped;
+    device->Seek(std::clamp(ms, 0, device->Length()));
 }
 
 void TMediaPlayer::Step()

@@ -3,7 +3,12 @@
 TTimer::TTimer(QObject* owner) : QObject(owner)
 {
     timer.setInterval(1000);
-    QObject::connect(&timer, &QTimer::timeout, this, [this] { RaiseEvent(OnTimer, this); });
+    // A tick that falls while a device waits for its engine is skipped, as a busy system skips
+    // timer messages; it is not kept for later like other events.
+    QObject::connect(&timer, &QTimer::timeout, this, [this] {
+        if (!TEventHold::Active())
+            RaiseEvent(OnTimer, this);
+    });
     Update();
 }
 

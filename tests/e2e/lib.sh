@@ -21,6 +21,7 @@ start_program() {
 
 # Asks the program to end, as a logout does, and waits for it.
 stop_program() {
+  stop_recording
   [ -n "$program_pid" ] || return 0
   kill "$program_pid" 2>/dev/null || true
   for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
@@ -66,4 +67,39 @@ frame_extents() {
 screenshot() {
   import -window root "$artifacts/$1.png"
   echo "screenshot: $artifacts/$1.png"
+}
+
+# Records what the test run's null sink plays (8 kHz mono) into the file until stop_recording.
+recording_pid=""
+start_recording() {
+  parec --device=sequora_null.monitor --raw --format=s16le --rate=8000 --channels=1 >"$1" 2>/dev/null &
+  recording_pid=$!
+}
+stop_recording() {
+  [ -n "$recording_pid" ] || return 0
+  kill "$recording_pid" 2>/dev/null || true
+  wait "$recording_pid" 2>/dev/null || true
+  recording_pid=""
+}
+
+# Of a recording: the seconds of sound, and the longest and the median silence between the
+# first and the last sound, printed as "SOUND LONGEST MEDIAN".
+sound_summary() {
+  local seconds silences
+  seconds=$(awk -v bytes="$(stat -c %s "$1")" 'BEGIN { printf "%.3f", bytes / 16000 }')
+  # One line per silence: its start and end (a silence running to the end has no end line).
+  silences=$(ffmpeg -hide_banner -nostats -f s16le -ar 8000 -ac 1 -i "$1" \
+      -af silencedetect=noise=-45dB:duration=0.02 -f null - 2>&1 |
+    awk -v total="$seconds" '/silence_start:/ { start = $NF + 0; open = 1 }
+      /silence_end:/ { print start, $5 + 0; open = 0 } END { if (open) print start, total }')
+  local quiet gaps
+  quiet=$(awk '{ q += $2 - $1 } END { printf "%.3f", q }' <<<"$silences")
+  gaps=$(awk -v total="$seconds" '$1 > 0.001 && $2 < total - 0.001 { printf "%.3f\n", $2 - $1 }' <<<"$silences" | sort -n)
+  awk -v total="$seconds" -v quiet="$quiet" '{ g[NR] = $1 }
+    END { printf "%.3f %.3f %.3f\n", total - quiet, NR ? g[NR] : 0, NR ? g[int((NR + 1) / 2)] : 0 }' <<<"$gaps"
+}
+
+# The title of the video window showing one of the names matched by the pattern, if any.
+video_title() {
+  { xwininfo -root -tree | grep -oE "\"$1\"" || true; } | head -n 1 | tr -d '"'
 }

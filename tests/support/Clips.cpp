@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStringList>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -41,9 +43,59 @@ QStringList VideoWithTone(int frequency)
             "-c:v", "mpeg4", "-c:a", "pcm_s16le", "-shortest"};
 }
 
+// A copy of the first bytes of a file, with some of them overwritten.
+std::string Cut(const std::string& source, const QString& name, qint64 size,
+                const std::vector<std::pair<qint64, quint32>>& patches = {})
+{
+    QString target = Path(name);
+    if (QFileInfo(target).size() > 0)
+        return QFile::encodeName(target).toStdString();
+    QFile in(QString::fromStdString(source));
+    if (!in.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + source);
+    QByteArray bytes = in.read(size);
+    for (const auto& [offset, value] : patches)
+        for (int i = 0; i < 4; ++i)
+            bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    QString partial = Path(QString("part%1-%2").arg(getpid()).arg(name));
+    QFile out(partial);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + name.toStdString());
+    out.close();
+    ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData());
+    return QFile::encodeName(target).toStdString();
+}
+
 } // namespace
 
 namespace Clips {
+
+std::string ShortWav(int ms)
+{
+    return Make(QString("tone%1ms.wav").arg(ms),
+                {"-f", "lavfi", "-i", QString("sine=frequency=500:duration=%1").arg(ms / 1000.0)});
+}
+
+std::string TruncatedMkv()
+{
+    std::string whole = Make("whole.mkv", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1",
+                                           "-f", "lavfi", "-i", "sine=duration=1", "-shortest",
+                                           "-c:v", "mpeg4", "-c:a", "pcm_s16le"});
+    return Cut(whole, "cut.mkv", 20000);
+}
+
+std::string TruncatedWav()
+{
+    std::string whole = Make("whole.wav", {"-f", "lavfi", "-i", "sine=duration=1"});
+    return Cut(whole, "cut.wav", 3000);
+}
+
+std::string HugeRateWav()
+{
+    constexpr quint32 kRate = 1023454276;
+    // The sample rate and the byte rate of the format chunk (mono, 16 bits).
+    return Cut(ShortWav(30), "hugerate.wav", 1 << 20, {{24, kRate}, {28, kRate * 2}});
+}
 
 std::string Folder()
 {

@@ -1,5 +1,6 @@
 // Test main: one application object for the whole run, offscreen unless the run says otherwise.
 #include "platform/Application.h"
+#include "platform/MpvDevice.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -10,5 +11,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     TApplication application(argc, argv);
     application.Initialize();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A media engine let go while stuck on a file may still be ending; it is not waited for.
+    if (MpvDevice::EnginesEnding() > 0)
+        std::_Exit(result);
+    return result;
 }

@@ -1,0 +1,166 @@
+// The media player over the libmpv device with the outputs users get (nothing forced), on the
+// test run's X server and sound server: lists played through, ends that the engine reports
+// late or in another way, and files that hold the engine up.
+#include "Clips.h"
+#include "platform/Events.h"
+#include "platform/Exceptions.h"
+#include "platform/MediaPlayer.h"
+#include "platform/MpvDevice.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// What descriptor 0 is: the engine must never close it under its owner.
+struct DescriptorZero {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool open = false;
+
+    static DescriptorZero Now()
+    {
+        struct stat info {};
+        DescriptorZero now;
+        now.open = ::fstat(0, &info) == 0;
+        now.device = info.st_dev;
+        now.inode = info.st_ino;
+        return now;
+    }
+    bool operator==(const DescriptorZero&) const = default;
+};
+
+class EngineSessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        unsetenv("SEQUORA_MPV_VO");
+        unsetenv("SEQUORA_MPV_AO");
+    }
+
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs the test run's X server and sound server";
+        TMediaPlayer::SetDeviceFactory([this] {
+            auto made = std::make_unique<MpvDevice>();
+            device = made.get();
+            return made;
+        });
+        player = std::make_unique<TMediaPlayer>(nullptr);
+        TMediaPlayer::SetDeviceFactory(nullptr);
+        player->OnNotify = [this](TObject*) { ++notifies; };
+    }
+
+    // Opens and plays the clip; true when its play request ended within the time.
+    bool PlaysToItsEnd(const std::string& clip, int timeoutMs = 8000)
+    {
+        player->FileName = clip;
+        player->Open();
+        const int before = notifies;
+        player->Play();
+        return WaitUntil([&] { return notifies > before; }, timeoutMs);
+    }
+
+    MpvDevice* device = nullptr;
+    std::unique_ptr<TMediaPlayer> player;
+    int notifies = 0;
+};
+
+TEST_F(EngineSessionTest, AListPlaysThroughAndLeavesDescriptorZeroAlone)
+{
+    const DescriptorZero before = DescriptorZero::Now();
+    for (const std::string& clip : Clips::DistinctAvis(8)) {
+        SCOPED_TRACE(clip);
+        ASSERT_TRUE(PlaysToItsEnd(clip));
+        EXPECT_EQ(player->Mode(), mpStopped);
+        EXPECT_EQ(player->Position(), player->Length());
+        ASSERT_EQ(DescriptorZero::Now(), before);
+    }
+}
+
+// However short, cut off or still the clip, its play request ends and the player stands at
+// its end, every time.
+TEST_F(EngineSessionTest, EveryEndIsTaken)
+{
+    const std::string clips[] = {Clips::ShortWav(1),    Clips::ShortWav(30),
+                                 Clips::TruncatedWav(), Clips::TruncatedMkv(),
+                                 Clips::Jpeg(),         Clips::Avi()};
+    for (int round = 0; round < 3; ++round) {
+        for (const std::string& clip : clips) {
+            SCOPED_TRACE(clip);
+            ASSERT_TRUE(PlaysToItsEnd(clip));
+            EXPECT_EQ(player->Mode(), mpStopped);
+            EXPECT_EQ(player->Position(), player->Length());
+        }
+    }
+}
+
+TEST_F(EngineSessionTest, TheSessionNamesOneGpuContext)
+{
+    const char* saved = std::getenv("WAYLAND_DISPLAY");
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    EXPECT_STREQ(MpvDevice::SessionGpuContext(), "wayland");
+    for (const char* value : {"", static_cast<const char*>(nullptr)}) {
+        value ? setenv("WAYLAND_DISPLAY", value, 1) : unsetenv("WAYLAND_DISPLAY");
+        EXPECT_STREQ(MpvDevice::SessionGpuContext(), "x11egl");
+    }
+    saved ? setenv("WAYLAND_DISPLAY", saved, 1) : unsetenv("WAYLAND_DISPLAY");
+}
+
+// A file that holds the engine up fails with the open error once its time is up; meanwhile
+// the event loop runs (timers fire, the window would paint) but no handler does: an event
+// raised during the wait comes after the open has returned. The next clip opens as usual.
+TEST_F(EngineSessionTest, AFileThatHoldsTheEngineUpFailsInTimeWhileTheLoopRuns)
+{
+    int ticks = 0;
+    int handled = 0;
+    bool openReturned = false;
+    bool handledAfterOpen = true;
+    TNotifyEvent handler = [&](TObject*) {
+        ++handled;
+        handledAfterOpen = handledAfterOpen && openReturned;
+    };
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++ticks == 5)
+            RaiseEvent(handler, nullptr);
+    });
+    ticker.start(10);
+
+    player->FileName = Clips::Avi();
+    player->Open();
+    device->SetOpenTimeout(1000);
+    player->FileName = Clips::HugeRateWav();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(player->Open(), EMCIDeviceError);
+    openReturned = true;
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_GT(ticks, 20);
+    EXPECT_EQ(player->Mode(), mpNotReady);
+    EXPECT_TRUE(WaitUntil([&] { return handled == 1; }, 1000));
+    EXPECT_TRUE(handledAfterOpen);
+
+    ASSERT_TRUE(PlaysToItsEnd(Clips::Avi()));
+}
+
+} // namespace
