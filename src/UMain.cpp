@@ -202,6 +202,7 @@ void TForm1::BindEvents()
     SpeedButton9->OnClick    = Handler(this, &TForm1::InfosuSequora1Click);
     Timer1->OnTimer          = Handler(this, &TForm1::Timer1Timer);
     Mixer->OnControlChange   = Handler(this, &TForm1::MixerControlChange);
+    Mixer->OnReconnect       = Handler(this, &TForm1::MixerReconnect);
 }
 
 // --- Shell -----------------------------------------------------------------------------------

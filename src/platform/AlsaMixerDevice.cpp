@@ -203,6 +203,8 @@ void AlsaMixerDevice::HandleActivity()
         if (notify)
             notify(change.id);
     }
+    if (alive && gone && Lost)
+        Lost();
 }
 
 std::optional<MixerLineInfo> AlsaMixerDevice::LineInfo(int destination) const
