@@ -14,11 +14,12 @@ TAudioMixer::DeviceFactory& Factory()
     return factory;
 }
 
-std::unique_ptr<MixerDevice> OpenDevice()
+// Tries after the first are quiet: while no sound server runs they fail every few seconds.
+std::unique_ptr<MixerDevice> OpenDevice(bool retry)
 {
     if (Factory())
         return Factory()();
-    return AlsaMixerDevice::Open("default");
+    return AlsaMixerDevice::Open("default", retry);
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ TAudioMixer::~TAudioMixer()
 // released only when a new one is taken.
 bool TAudioMixer::Open()
 {
-    std::unique_ptr<MixerDevice> opened = OpenDevice();
+    std::unique_ptr<MixerDevice> opened = OpenDevice(reopenTimer != nullptr);
     if (!opened)
         return false;
     std::vector<Line> found;
