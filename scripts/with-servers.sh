@@ -7,6 +7,8 @@ set -euo pipefail
 work=$(mktemp -d /tmp/sequora-servers.XXXXXX)
 pids=()
 stop_servers() {
+  # The sound server of the moment: a check may have started another one.
+  [ -s "$work/sound/pid" ] && kill "$(cat "$work/sound/pid")" 2>/dev/null || true
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -25,17 +27,11 @@ pids+=($!)
 # A sound server of the run's own. ALSA reads its system configuration and then ours, which
 # makes the pulse plugin the default PCM and control device; the user's own ALSA files are
 # left alone.
-export XDG_RUNTIME_DIR=$work/runtime HOME_FOR_SOUND=$work/home
-mkdir -p "$XDG_RUNTIME_DIR" "$HOME_FOR_SOUND"
+export XDG_RUNTIME_DIR=$work/runtime SEQUORA_SOUND_DIR=$work/sound
+mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
-HOME=$HOME_FOR_SOUND pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
-  --use-pid-file=no --log-target=file:"$work/pulse.log" \
-  -L "module-native-protocol-unix auth-anonymous=1" \
-  -L "module-null-sink sink_name=sequora_null" -L "module-always-sink" &
-pids+=($!)
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl set-default-sink sequora_null
+"$(dirname "$0")/sound-server.sh"
 cat >"$work/asoundrc" <<ALSA
 pcm.!default { type pulse }
 ctl.!default { type pulse }

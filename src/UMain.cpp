@@ -146,6 +146,10 @@ void TForm1::PlaceControlPanel()
     SpeedButton3->SetHint("Chiudi");
     SpeedButton3->SetShowHint(true);
     SpeedButton9 = GlyphButton(Panel4, 104, 1, 25, 19, Artwork::InfoGlyph(), "Info...");
+
+    // The clip counter outgrows Panel7 once the list holds a hundred entries or so; it runs on
+    // over the free black area of the panels to its right rather than being cut.
+    Label1->DrawOnto(Panel5);
 }
 
 namespace {
@@ -202,6 +206,7 @@ void TForm1::BindEvents()
     SpeedButton9->OnClick    = Handler(this, &TForm1::InfosuSequora1Click);
     Timer1->OnTimer          = Handler(this, &TForm1::Timer1Timer);
     Mixer->OnControlChange   = Handler(this, &TForm1::MixerControlChange);
+    Mixer->OnReconnect       = Handler(this, &TForm1::MixerReconnect);
 }
 
 // --- Shell -----------------------------------------------------------------------------------

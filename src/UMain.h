@@ -105,6 +105,7 @@ public:
     void volumeonClick(TObject* Sender);
     void volumeoffClick(TObject* Sender);
     void MixerControlChange(TObject* Sender, std::uintptr_t MixerH, int ID);
+    void MixerReconnect(TObject* Sender);
 
     // About
     void InfosuSequora1Click(TObject* Sender);

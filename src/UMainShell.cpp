@@ -32,8 +32,10 @@ void TForm1::ShowFullWindow()
     Panel2->show();
     Lista->show();
     Panel1->show();
+    // The window manager places the window but keeps the size it is given, so it is given the
+    // designed one: a client area of 409 x 208, in which the clip counter and the panels fit.
     SetOuterHeight(235);
-    SetOuterWidth(401);
+    SetOuterWidth(417);
     SetPosition(TPosition::poDefault);
     SetBorderStyle(TFormBorderStyle::bsSizeable);
     ShowingList = true;

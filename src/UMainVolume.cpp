@@ -56,6 +56,20 @@ void TForm1::MixerControlChange(TObject*, std::uintptr_t, int)
     ReadVolume();
 }
 
+// The sound server is back after it went away, or has come for the first time: the controls
+// take up its volume and mute, and the track bar writes again, also after the no-mixer path
+// took its handler away. The buttons and MuteOn follow the server's mute, so that the next write
+// sends what the user sees.
+void TForm1::MixerReconnect(TObject*)
+{
+    if (!TrackBar->OnChange)
+        TrackBar->OnChange = [this](TObject* sender) { TrackBarChange(sender); };
+    const int mute = ReadVolume();
+    MuteOn = mute == 1;
+    volumeoff->setVisible(mute != 0);
+    volumeon->setVisible(mute == 0);
+}
+
 // Puts the track bar on the line's volume, or disables it when the line has none; returns the
 // mute value read with it.
 int TForm1::ReadVolume()

@@ -167,10 +167,14 @@ TEST_F(RealMixer, ChangesRaiseOnControlChangeWithinASecond)
     EXPECT_FALSE(SinkMuted());
 }
 
-// A sound server of the test's own, so that it can go away while the mixer is open.
+// A sound server of the test's own, so that it can go away while the mixer is open and come
+// back on the same socket.
 class PrivateSoundServer {
 public:
-    PrivateSoundServer()
+    PrivateSoundServer() { Start(); }
+    ~PrivateSoundServer() { Stop(); }
+
+    void Start()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_RUNTIME_DIR", directory.path());
@@ -181,22 +185,30 @@ public:
                      {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
                       "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + Socket(),
                       "-L", "module-null-sink sink_name=private_null"});
-        QProcess pactl;
+        ready = false;
         for (int attempt = 0; attempt < 50 && !ready; ++attempt) {
-            pactl.start("pactl", {"-s", "unix:" + Socket(), "info"});
-            ready = pactl.waitForFinished(2000) && pactl.exitCode() == 0;
+            ready = !Pactl({"info"}).isNull();
             if (!ready)
                 QThread::msleep(100);
         }
     }
-    ~PrivateSoundServer() { Stop(); }
-
-    QString Socket() const { return directory.filePath("native"); }
-    bool Ready() const { return ready; }
     void Stop()
     {
         server.kill();
         server.waitForFinished(5000);
+    }
+
+    QString Socket() const { return directory.filePath("native"); }
+    bool Ready() const { return ready; }
+
+    // pactl's output against this server, or a null string when it fails.
+    QString Pactl(const QStringList& arguments) const
+    {
+        QProcess pactl;
+        pactl.start("pactl", QStringList{"-s", "unix:" + Socket()} + arguments);
+        if (!pactl.waitForFinished(2000) || pactl.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(pactl.readAllStandardOutput());
     }
 
 private:
@@ -205,25 +217,38 @@ private:
     bool ready = false;
 };
 
+// Points the sound clients of this process at another server for as long as it lives.
+class ScopedPulseServer {
+public:
+    explicit ScopedPulseServer(const QString& socket) : shared(qgetenv("PULSE_SERVER"))
+    {
+        qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+    }
+    ~ScopedPulseServer() { qputenv("PULSE_SERVER", shared); }
+
+private:
+    QByteArray shared;
+};
+
 // The server going away while the mixer is open: the device reports it once, reads fail from
-// then on (no usable volume or mute), writes do nothing, and nothing crashes.
-TEST(RealMixerServerGoes, ReadsFailAndNothingCrashes)
+// then on (no usable volume or mute), writes do nothing, and nothing crashes. A new server on
+// the same socket is taken up on the slow timer, and writes reach it.
+TEST(RealMixerServerGoes, ReadsFailUntilTheServerComesBack)
 {
     if (!std::getenv("PULSE_SERVER"))
         GTEST_SKIP() << "PULSE_SERVER is not set: run the tests with scripts/test.sh";
     PrivateSoundServer server;
     ASSERT_TRUE(server.Ready()) << "the private sound server did not start";
+    const ScopedPulseServer pointed(server.Socket());
 
-    const QByteArray shared = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", ("unix:" + server.Socket()).toUtf8());
     TAudioMixer::SetDeviceFactory(nullptr);
     TAudioMixer mixer(nullptr);
-    qputenv("PULSE_SERVER", shared);
     ASSERT_GE(mixer.DestinationCount(), 1);
 
-    int changes = 0;
+    int changes = 0, reconnects = 0;
     mixer.OnControlChange = [&](TObject*, std::uintptr_t, int) { ++changes; };
     mixer.OnLineChange = [&](TObject*, std::uintptr_t, int) { ++changes; };
+    mixer.OnReconnect = [&](TObject*) { ++reconnects; };
     PumpUntil([] { return false; }, 200);
     changes = 0;
     server.Stop();
@@ -237,7 +262,18 @@ TEST(RealMixerServerGoes, ReadsFailAndNothingCrashes)
     EXPECT_TRUE(r.volDisabled && r.muteDisabled);
     EXPECT_GE(changes, 1);
     EXPECT_TRUE(mixer.SetVolume(0, -1, 100, -1, 0));
-    PumpUntil([] { return false; }, 200);
+
+    server.Start();
+    ASSERT_TRUE(server.Ready()) << "the private sound server did not start again";
+    const int wait = static_cast<int>(TAudioMixer::ReopenInterval.count()) * 2;
+    ASSERT_TRUE(PumpUntil([&] { return reconnects > 0; }, wait));
+    EXPECT_EQ(reconnects, 1);
+    EXPECT_FALSE(unusable());
+    mixer.SetVolume(0, -1, 32768, -1, 1);
+    const long raw = kPulseRange.ToRaw(32768);
+    EXPECT_TRUE(server.Pactl({"get-sink-volume", "private_null"})
+                    .contains(QString("front-left: %1 ").arg(raw)));
+    EXPECT_TRUE(server.Pactl({"get-sink-mute", "private_null"}).contains("yes"));
 }
 
 // Without a sound server the default control device does not open: no destinations, and

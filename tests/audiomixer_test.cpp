@@ -5,6 +5,7 @@
 #include "platform/AudioMixer.h"
 #include "platform/Exceptions.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -322,6 +323,54 @@ TEST_F(MixerNotifications, FollowingAChangeNeverWritesBack)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(seenLeft, 4242);
     EXPECT_TRUE(fake.Device()->writes.empty());
+}
+
+// A device that stops answering is tried again on the slow timer, once per interval and only
+// while none answers; the new device brings its own lines, the lost one is released, and
+// OnReconnect tells the owner.
+TEST(MixerReopen, ALostDeviceIsOpenedAgainOnlyWhileMissing)
+{
+    ScopedFakeMixer fake({{2, {VolumeControl({100, 100}), MuteControl(0)}}});
+    TAudioMixer mixer(nullptr);
+    std::vector<TObject*> reconnects;
+    mixer.OnReconnect = [&](TObject* sender) { reconnects.push_back(sender); };
+    const int interval = static_cast<int>(TAudioMixer::ReopenInterval.count());
+
+    fake.SetPresent(false);
+    fake.Device()->Lose();
+    QTest::qWait(interval * 3 / 2);
+    EXPECT_EQ(fake.Tries(), 2) << "one try at the start, one a whole interval after the loss";
+    EXPECT_TRUE(reconnects.empty());
+    EXPECT_EQ(mixer.DestinationCount(), 1) << "the lost device's lines stay until another answers";
+
+    fake.SetLines({{1, {VolumeControl({777})}}, {2, {VolumeControl({5, 5})}}});
+    fake.SetPresent(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reconnects.empty(); }, interval * 2));
+    EXPECT_EQ(reconnects, std::vector<TObject*>{&mixer});
+    EXPECT_EQ(fake.Closed(), 1) << "the lost device is released";
+    EXPECT_EQ(mixer.DestinationCount(), 2);
+    int left, right, mute;
+    bool volumeDisabled, muteDisabled;
+    mixer.GetVolume(0, -1, left, right, mute, volumeDisabled, muteDisabled);
+    EXPECT_EQ(left, 777);
+
+    const int tries = fake.Tries();
+    QTest::qWait(interval * 3 / 2);
+    EXPECT_EQ(fake.Tries(), tries) << "no more tries once a device answers";
+}
+
+// Started without any device: the same tries, until one answers.
+TEST(MixerReopen, AMixerThatStartedWithoutADeviceTakesOneWhenItComes)
+{
+    ScopedFakeMixer fake({{2, {VolumeControl({100, 100})}}}, false);
+    TAudioMixer mixer(nullptr);
+    int reconnects = 0;
+    mixer.OnReconnect = [&](TObject*) { ++reconnects; };
+    EXPECT_EQ(mixer.DestinationCount(), 0);
+    fake.SetPresent(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reconnects == 1; },
+                                static_cast<int>(TAudioMixer::ReopenInterval.count()) * 2));
+    EXPECT_EQ(mixer.DestinationCount(), 1);
 }
 
 }  // namespace

@@ -42,9 +42,20 @@ TEST_F(CompactStrip, ToggleSwitchesBackAndForthAndItsHintNamesTheNextSwitch)
     EXPECT_TRUE(form->ShowingList);
     EXPECT_TRUE(ListPanelsShown());
     EXPECT_FALSE(Frameless());
-    EXPECT_EQ(form->size(), QSize(401 - 8, 235 - 27));
+    EXPECT_EQ(form->size(), QSize(409, 208)) << "the designed client size";
     MoveOverToggle();
     EXPECT_EQ(form->ChangeVisib->toolTip(), "Riduci a pannello");
+}
+
+TEST_F(CompactStrip, TheClipCounterShowsWholeInTheStripAndAfterAReturn)
+{
+    form->Label1->SetCaption("  Clip 1000000/1000000");
+    Click(form->ChangeVisib);
+    EXPECT_TRUE(ShowsWhole(form->Label1));
+    Click(form->ChangeVisib);
+    EXPECT_TRUE(ShowsWhole(form->Label1));
+    form->Label1->SetCaption("  Clip 1/1");
+    EXPECT_TRUE(ShowsWhole(form->Label1));
 }
 
 TEST_F(CompactStrip, TheStripFollowsTheWorkArea)

@@ -42,6 +42,28 @@ TEST_F(MainWindow, AlignedPanelsTakeTheirDesignedPlaces)
         EXPECT_EQ(control->geometry(), rect) << control->metaObject()->className();
 }
 
+// The designed face: the title fills its designed box of 133 x 13 within a few pixels, and a
+// two-digit counter fits the panel it is placed on, as designed.
+TEST_F(MainWindow, TheFontFillsTheDesignedBoxes)
+{
+    EXPECT_NEAR(form->Label2->width(), 133, 6) << form->Label2->font().family().toStdString();
+    EXPECT_EQ(form->Label2->height(), 13);
+    form->Label1->SetCaption("  Clip 10/12");
+    EXPECT_LE(form->Label1->geometry().right(), form->Panel7->mapTo(form->Panel5, QPoint(form->Panel7->width() - 1, 0)).x());
+}
+
+TEST_F(MainWindow, TheClipCounterShowsWholeAtTheDesignedSize)
+{
+    for (const char* counter : {"  Clip 1/1", "  Clip 10/12", "  Clip 999/1000", "  Clip 65535/65535",
+                                "  Clip 1000000/1000000"}) {
+        form->Label1->SetCaption(counter);
+        EXPECT_TRUE(ShowsWhole(form->Label1)) << counter;
+        for (QWidget* button : std::initializer_list<QWidget*>{form->ChangeVisib, form->SpeedButton3, form->SpeedButton9})
+            EXPECT_FALSE(form->Label1->geometry().intersects(QRect(button->mapTo(form->Panel5, QPoint()), button->size())))
+                << counter << " covers a button";
+    }
+}
+
 TEST_F(MainWindow, AlignedPanelsFollowTheWindowsSize)
 {
     form->resize(600, 300);

@@ -1,6 +1,8 @@
 // The play list editing commands, driven through the real buttons.
 #include "WindowFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using Entries = std::vector<std::string>;
@@ -126,6 +128,64 @@ TEST_F(PlayListCommands, NonUtf8PathIsKeptByteForByte)
     Click(form->SpeedButton7);
     ASSERT_EQ(form->Lista->Count(), 1);
     EXPECT_EQ(form->Lista->Entry(0), path.toStdString());
+}
+
+// The selected rows of the list, in order.
+std::vector<int> Highlighted(const TTextListBox& list)
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : list.selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+TEST_F(PlayListCommands, TabLeavesTheListWithoutTouchingTheCurrentEntryOrTheHighlight)
+{
+    FillList({"A", "B", "C", "D"}, 0);
+    QTest::mouseClick(form->Lista->viewport(), Qt::LeftButton, {},
+                      form->Lista->visualRect(form->Lista->model()->index(1, 0)).center());
+    ASSERT_EQ(form->Lista->ItemIndex(), 1);
+    ASSERT_EQ(Highlighted(*form->Lista), std::vector<int>{1});
+
+    // Tab goes round the three controls that take the focus, Shift+Tab the other way.
+    const std::vector<std::pair<Qt::Key, QWidget*>> steps{
+        {Qt::Key_Tab, form->Slider},     {Qt::Key_Tab, form->TrackBar}, {Qt::Key_Tab, form->Lista},
+        {Qt::Key_Backtab, form->TrackBar}, {Qt::Key_Backtab, form->Slider}, {Qt::Key_Backtab, form->Lista},
+        {Qt::Key_Backtab, form->TrackBar}, {Qt::Key_Tab, form->Lista},
+    };
+    for (const auto& [key, next] : steps) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+        EXPECT_EQ(form->Lista->ItemIndex(), 1);
+        EXPECT_EQ(Highlighted(*form->Lista), std::vector<int>{1});
+    }
+
+    QTest::keyClick(form->Lista, Qt::Key_Down);
+    EXPECT_EQ(form->Lista->ItemIndex(), 2) << "the arrow keys still move the mark";
+}
+
+TEST_F(PlayListCommands, OnlyTheLeftButtonPicksAnEntry)
+{
+    FillList({"A", "B", "C", "D"}, 0);
+    QWidget* rows = form->Lista->viewport();
+    const auto rowCentre = [&](int row) { return form->Lista->visualRect(form->Lista->model()->index(row, 0)).center(); };
+    QTest::mouseClick(rows, Qt::LeftButton, {}, rowCentre(1));
+
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        for (Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ShiftModifier},
+                                           Qt::KeyboardModifiers{Qt::ControlModifier}}) {
+            QTest::mouseClick(rows, button, keys, rowCentre(3));
+            QTest::mouseDClick(rows, button, keys, rowCentre(2));
+            EXPECT_EQ(form->Lista->ItemIndex(), 1) << button;
+            EXPECT_EQ(Highlighted(*form->Lista), std::vector<int>{1}) << button;
+        }
+    }
+    EXPECT_EQ(form->Player->Mode(), mpNotReady) << "only a left double click plays";
+
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::ShiftModifier, rowCentre(3));
+    EXPECT_EQ(form->Lista->ItemIndex(), 3);
+    EXPECT_EQ(Highlighted(*form->Lista), (std::vector<int>{1, 2, 3})) << "Shift and the left button extend";
 }
 
 } // namespace

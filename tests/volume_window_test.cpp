@@ -74,6 +74,30 @@ TEST_F(Volume, ANotificationReReadsTheVolumeAndNeverWrites)
     EXPECT_TRUE(Shown(form->volumeon)) << "the mute state is not followed";
 }
 
+const int kReopenWait = static_cast<int>(TAudioMixer::ReopenInterval.count()) * 2;
+
+// The sound server goes away and another one comes: the controls take up the new server's
+// volume and mute, and the user's next moves reach it.
+TEST_F(Volume, WhenTheServerComesBackTheControlsDriveTheNewOne)
+{
+    Click(form->volumeon);   // the user mutes
+    mixer->SetLines({MakeLine({VolumeControl({50000, 50000}), MuteControl(0)})});
+    MixerDevice().Lose();
+    EXPECT_FALSE(form->TrackBar->Enabled()) << "there is no volume while the server is gone";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->TrackBar->Enabled(); }, kReopenWait));
+    EXPECT_EQ(form->TrackBar->Position(), 50000);
+    EXPECT_FALSE(form->MuteOn) << "the new server is not muted";
+    EXPECT_TRUE(Shown(form->volumeon));
+    EXPECT_FALSE(Shown(form->volumeoff));
+
+    Click(form->volumeon);
+    PressKey(Qt::Key_Right);
+    EXPECT_EQ(MixerDevice().writes,
+              (std::vector<Write>{{0, 0, {50000, 50000}}, {0, 1, {1}}, {0, 0, {50001, 50001}}, {0, 1, {1}}}));
+    EXPECT_TRUE(dialogs.errorMessages.empty());
+}
+
 class VolumeWithoutMute : public Volume {
 protected:
     VolumeWithoutMute() { lines = {MakeLine({VolumeControl({1000, 1000})})}; }
@@ -126,6 +150,26 @@ TEST_F(NoMixer, WarnsOnceBeforeTheWindowAndTheMuteButtonsStillSwitch)
     EXPECT_TRUE(form->MuteOn);
     EXPECT_TRUE(dialogs.errorBoxes.empty());
     EXPECT_EQ(dialogs.errorMessages.size(), 1u);
+}
+
+// Started without a sound server, the program takes up one that comes later: the track bar
+// writes again and the buttons show the server's mute; the warning stays the one at start.
+TEST_F(NoMixer, AServerThatComesLaterIsTakenUp)
+{
+    mixer->SetLines({MakeLine({VolumeControl({20000, 40000}), MuteControl(1)})});
+    mixer->SetPresent(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(form->TrackBar->OnChange); }, kReopenWait));
+    EXPECT_EQ(form->TrackBar->Position(), 20000);
+    EXPECT_TRUE(form->MuteOn);
+    EXPECT_TRUE(Shown(form->volumeoff));
+    EXPECT_FALSE(Shown(form->volumeon));
+
+    PressKey(Qt::Key_Right);
+    EXPECT_EQ(MixerDevice().writes, (std::vector<Write>{{0, 0, {20001, 20001}}, {0, 1, {1}}}));
+    Click(form->volumeoff);
+    EXPECT_EQ(MixerDevice().writes.back(), (Write{0, 1, {0}}));
+    EXPECT_EQ(dialogs.errorMessages.size(), 1u);
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
 }
 
 } // namespace

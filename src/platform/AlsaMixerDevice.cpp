@@ -40,8 +40,36 @@ long AlsaVolumeRange::ToRaw(int level) const
     return Min + static_cast<long>(DivideRounded(clamped * (std::int64_t{Max} - Min), kLevelMax));
 }
 
-std::unique_ptr<AlsaMixerDevice> AlsaMixerDevice::Open(const char* name)
+namespace {
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA reports its errors on standard error through one handler for the whole process; this
+// one drops them, and the default handler is back when it goes.
+class QuietAlsaErrors {
+public:
+    explicit QuietAlsaErrors(bool quiet) : quiet(quiet)
+    {
+        if (quiet)
+            snd_lib_error_set_handler(&IgnoreAlsaError);
+    }
+    ~QuietAlsaErrors()
+    {
+        if (quiet)
+            snd_lib_error_set_handler(nullptr);
+    }
+    QuietAlsaErrors(const QuietAlsaErrors&) = delete;
+    QuietAlsaErrors& operator=(const QuietAlsaErrors&) = delete;
+
+private:
+    bool quiet;
+};
+
+}  // namespace
+
+std::unique_ptr<AlsaMixerDevice> AlsaMixerDevice::Open(const char* name, bool quiet)
 {
+    const QuietAlsaErrors silence(quiet);
     snd_mixer_t* raw = nullptr;
     if (snd_mixer_open(&raw, 0) < 0)
         return nullptr;
@@ -203,6 +231,8 @@ void AlsaMixerDevice::HandleActivity()
         if (notify)
             notify(change.id);
     }
+    if (alive && gone && Lost)
+        Lost();
 }
 
 std::optional<MixerLineInfo> AlsaMixerDevice::LineInfo(int destination) const

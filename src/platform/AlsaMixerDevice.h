@@ -26,8 +26,9 @@ struct AlsaVolumeRange {
 
 class AlsaMixerDevice final : public QObject, public MixerDevice {
 public:
-    // Null when the control device does not open or load.
-    static std::unique_ptr<AlsaMixerDevice> Open(const char* name);
+    // Null when the control device does not open or load. A quiet try keeps ALSA's own error
+    // messages to itself, for tries that are repeated while no device answers.
+    static std::unique_ptr<AlsaMixerDevice> Open(const char* name, bool quiet = false);
     ~AlsaMixerDevice() override;
 
     std::uintptr_t Handle() const override;

@@ -5,6 +5,9 @@
 #include "platform/Exceptions.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QSocketNotifier>
 #include <clocale>
 #include <csignal>
@@ -61,9 +64,23 @@ TApplication::TApplication(int& argc, char** argv)
       app(std::make_unique<QApplication>(argc, argv)), title(kDefaultTitle)
 {
     termination->Watch();
+    LoadQtTranslations();
     // The media library reads numbers with the C library; Qt sets the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     Application = this;
+}
+
+// Qt's own texts (the file dialogs, the standard buttons) in the system's language. The
+// program's own texts are Italian whatever the language; without Qt's translation for the
+// language (or in the C locale) Qt's texts stay English.
+void TApplication::LoadQtTranslations()
+{
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator.get());
+        qtTexts = std::move(translator);
+    }
 }
 
 TApplication::~TApplication()

@@ -6,6 +6,7 @@
 #include <string>
 
 class QApplication;
+class QTranslator;
 class TerminationSignals;
 
 class TApplication {
@@ -25,8 +26,11 @@ public:
     static std::string ErrorBoxText(const std::string& message);
 
 private:
+    void LoadQtTranslations();
+
     std::unique_ptr<TerminationSignals> termination;
     std::unique_ptr<QApplication> app;
+    std::unique_ptr<QTranslator> qtTexts;   // after the application, which uses it
     QString title;
 };
 

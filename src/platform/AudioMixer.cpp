@@ -3,6 +3,7 @@
 #include "platform/AlsaMixerDevice.h"
 #include "platform/Exceptions.h"
 
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -13,11 +14,12 @@ TAudioMixer::DeviceFactory& Factory()
     return factory;
 }
 
-std::unique_ptr<MixerDevice> OpenDevice()
+// Tries after the first are quiet: while no sound server runs they fail every few seconds.
+std::unique_ptr<MixerDevice> OpenDevice(bool retry)
 {
     if (Factory())
         return Factory()();
-    return AlsaMixerDevice::Open("default");
+    return AlsaMixerDevice::Open("default", retry);
 }
 
 }  // namespace
@@ -31,18 +33,8 @@ TAudioMixer::TAudioMixer(QObject* owner, int mixerId) : QObject(owner), mixerId(
 {
     if (mixerId != 0)
         return;
-    device = OpenDevice();
-    if (!device)
-        return;
-    const int count = device->DestinationCount();
-    for (int destination = 0; destination < count; ++destination) {
-        if (auto info = device->LineInfo(destination))
-            lines.push_back({destination, std::move(*info)});
-    }
-    // Notifications come from the event loop. Handlers get a copy of the slot, so that one
-    // may unassign the event while it runs.
-    device->ControlChanged = [this](int id) { Raise(OnControlChange, id); };
-    device->LineChanged = [this](int id) { Raise(OnLineChange, id); };
+    if (!Open())
+        WatchForDevice();
 }
 
 TAudioMixer::~TAudioMixer()
@@ -50,7 +42,55 @@ TAudioMixer::~TAudioMixer()
     if (device) {
         device->ControlChanged = nullptr;
         device->LineChanged = nullptr;
+        device->Lost = nullptr;
     }
+}
+
+// Opens device 0 and builds its destination list. A device without any line that answers is
+// not taken (a sound server that is still starting shows none); a device held before is
+// released only when a new one is taken.
+bool TAudioMixer::Open()
+{
+    std::unique_ptr<MixerDevice> opened = OpenDevice(reopenTimer != nullptr);
+    if (!opened)
+        return false;
+    std::vector<Line> found;
+    const int count = opened->DestinationCount();
+    for (int destination = 0; destination < count; ++destination) {
+        if (auto info = opened->LineInfo(destination))
+            found.push_back({destination, std::move(*info)});
+    }
+    if (found.empty() && device)
+        return false;
+    device = std::move(opened);
+    lines = std::move(found);
+    // Notifications come from the event loop. Handlers get a copy of the slot, so that one
+    // may unassign the event while it runs.
+    device->ControlChanged = [this](int id) { Raise(OnControlChange, id); };
+    device->LineChanged = [this](int id) { Raise(OnLineChange, id); };
+    device->Lost = [this] { WatchForDevice(); };
+    return !lines.empty();
+}
+
+// A slow timer rather than a watch on the sound server: the server may come back under another
+// process, or for the first time, and the mixer device is all the program knows of it.
+void TAudioMixer::WatchForDevice()
+{
+    if (!reopenTimer) {
+        reopenTimer = new QTimer(this);
+        reopenTimer->setInterval(ReopenInterval);
+        connect(reopenTimer, &QTimer::timeout, this, [this] { TryReopen(); });
+    }
+    reopenTimer->start();
+}
+
+void TAudioMixer::TryReopen()
+{
+    if (!Open())
+        return;
+    reopenTimer->stop();
+    const TNotifyEvent handler = OnReconnect;
+    RaiseEvent(handler, this);
 }
 
 void TAudioMixer::Raise(const TMixerChange& event, int id)

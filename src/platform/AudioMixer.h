@@ -6,6 +6,7 @@
 #include "platform/MixerDevice.h"
 
 #include <QObject>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,13 +14,23 @@
 
 using TMixerChange = std::function<void(TObject* Sender, std::uintptr_t MixerH, int ID)>;
 
+class QTimer;
+
 class TAudioMixer : public QObject, public TObject {
 public:
     using DeviceFactory = std::function<std::unique_ptr<MixerDevice>()>;
 
+    // How often the mixer tries to open device 0 again while it has none that answers.
+    static constexpr std::chrono::milliseconds ReopenInterval{3000};
+
     // Opens mixer device `mixerId`. Device 0 is the one the factory makes (the system's
     // default mixer unless a test says otherwise); there is no other device, so any other
     // number opens nothing.
+    //
+    // On the desktop device 0 is a sound server, which can stop and start again while the
+    // program runs. While device 0 is missing (it did not open, had no line, or stopped
+    // answering) the mixer tries to open it again every ReopenInterval; once it answers, the
+    // destination list is built anew and OnReconnect is raised.
     explicit TAudioMixer(QObject* owner, int mixerId = 0);
     ~TAudioMixer() override;
 
@@ -34,6 +45,7 @@ public:
     bool SetVolume(int Destination, int Connection, int Left, int Right, int Mute);
 
     TMixerChange OnControlChange, OnLineChange;
+    TNotifyEvent OnReconnect;
 
     // Null restores the real device.
     static void SetDeviceFactory(DeviceFactory factory);
@@ -44,12 +56,16 @@ private:
         MixerLineInfo info;
     };
 
+    bool Open();
+    void WatchForDevice();
+    void TryReopen();
     const Line& LineAt(int destination) const;
     int ReadFirstUsable(const Line& line, MixerControlKind kind, int& second);
     void WriteFirst(const Line& line, MixerControlKind kind, int first, int second);
     void Raise(const TMixerChange& event, int id);
 
     int mixerId;
-    std::unique_ptr<MixerDevice> device;
-    std::vector<Line> lines;   // built once, when the device opens
+    std::unique_ptr<MixerDevice> device;   // a lost device is kept until another one opens
+    std::vector<Line> lines;   // built each time a device opens
+    QTimer* reopenTimer = nullptr;   // runs only while device 0 is missing
 };

@@ -19,9 +19,13 @@ QColor ToQColor(TColor color)
     return Qt::black;
 }
 
+// The designed face is an 8-point sans with narrow metrics. Of the free faces, DejaVu Sans
+// Condensed comes closest: a text height of 13 pixels as designed, and its bold "Lista
+// Esecuzione Video" is 127 pixels wide against the designed 133 (DejaVu Sans gives 141,
+// Liberation Sans 122 with a text height of 12). Without it the system's sans stands in.
 QFont WindowFont()
 {
-    QFont font(QStringLiteral("Sans Serif"));
+    QFont font(QStringLiteral("DejaVu Sans Condensed"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
     return font;

@@ -8,7 +8,7 @@ enum class TColor { clBlack, clBtnFace, clWindowText, clYellow, clBlue, clRed, c
 
 QColor ToQColor(TColor color);
 
-// The window font: the system's sans serif at 8 points.
+// The window font: a narrow sans serif at 8 points.
 QFont WindowFont();
 
 class QWidget;

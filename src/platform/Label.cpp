@@ -1,5 +1,6 @@
 #include "platform/Label.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(this)
@@ -23,6 +24,31 @@ void TLabel::SetBold(bool bold)
 {
     ::SetBold(this, bold);
     adjustSize();
+}
+
+void TLabel::DrawOnto(QWidget* ancestor)
+{
+    placeParent = parentWidget();
+    place = pos();
+    setParent(ancestor);
+    for (QWidget* widget = placeParent; widget && widget != ancestor; widget = widget->parentWidget())
+        widget->installEventFilter(this);
+    FollowPlace();
+    raise();
+    show();
+}
+
+void TLabel::FollowPlace()
+{
+    if (placeParent && parentWidget())
+        move(placeParent->mapTo(parentWidget(), place));
+}
+
+bool TLabel::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        FollowPlace();
+    return false;
 }
 
 // A label has no mouse handlers; its clicks end on it and never reach the panel behind.

@@ -49,4 +49,8 @@ public:
     // or a write, so that no handler runs in the middle of a device call.
     std::function<void(int controlId)> ControlChanged;
     std::function<void(int lineId)> LineChanged;
+    // Called once, from the event loop, after the last change notification of a device that
+    // has stopped answering for good (its sound server went away). The device may then be
+    // released; until then its reads and writes fail.
+    std::function<void()> Lost;
 };

@@ -150,6 +150,8 @@ TTextListBox::TTextListBox(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab and Shift+Tab go on to the next control; only clicks and arrow keys move the mark.
+    setTabKeyNavigation(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -334,12 +336,31 @@ void TTextListBox::resizeEvent(QResizeEvent* event)
     ExtentChanged();
 }
 
+// Only the left button picks entries: the others leave the focus mark and the highlight alone.
+void TTextListBox::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        QTableView::mousePressEvent(event);
+    else
+        event->accept();
+}
+
+void TTextListBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        QTableView::mouseReleaseEvent(event);
+    else
+        event->accept();
+}
+
 void TTextListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
     QTableView::mouseDoubleClickEvent(event);
     event->accept();
-    if (event->button() == Qt::LeftButton)
-        RaiseEvent(OnDblClick, this);
+    RaiseEvent(OnDblClick, this);
 }
 
 void TTextListBox::dragEnterEvent(QDragEnterEvent* event)

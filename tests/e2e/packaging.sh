@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The desktop files and the Debian package: the desktop entry and the AppStream metadata pass
 # their validators, the list-file MIME type registers, and a .deb made with cpack from the test
-# build holds everything, declares its runtime dependencies and installs into a scratch root.
+# build holds everything, declares its runtime dependencies, passes lintian without an error and
+# installs into a scratch root.
 # Needs no display. Arguments: the built program (its folder is the build folder), a helper.
 set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in desktop-file-validate appstreamcli update-mime-database cpack dpkg-deb dpkg; do
+for tool in desktop-file-validate appstreamcli update-mime-database cpack dpkg-deb dpkg lintian; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh installs it)"
 done
 
@@ -17,6 +18,9 @@ trap 'rm -rf "$scratch"' EXIT
 
 desktop-file-validate "$packaging/sequora.desktop"
 appstreamcli validate --no-net "$packaging/io.github.sequora.Sequora.metainfo.xml"
+# The player opens videos and list files; photos belong to an image viewer.
+grep '^MimeType=' "$packaging/sequora.desktop" | grep -q 'image/' &&
+  fail "the desktop entry claims image types: $(grep '^MimeType=' "$packaging/sequora.desktop")"
 
 # The MIME type database built from our type alone maps "*.le" to it.
 mkdir -p "$scratch/mime/packages"
@@ -37,6 +41,9 @@ expected=(
   /usr/share/icons/hicolor/scalable/apps/sequora.svg
   /usr/share/mime/packages/sequora-list.xml
   /usr/share/metainfo/io.github.sequora.Sequora.metainfo.xml
+  /usr/share/man/man1/sequora.1.gz
+  /usr/share/doc/sequora/copyright
+  /usr/share/doc/sequora/changelog.gz
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/sequora.png")
@@ -47,11 +54,15 @@ done
 
 [ "$(dpkg-deb --field "$deb" Package)" = sequora ] || fail "the package is not named sequora"
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libqt6widgets6 libmpv2 libasound2 libxcb1; do
+for library in libqt6widgets6 libmpv2 libasound2 libxcb1 fonts-dejavu-extra; do
   grep -qw "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 grep -q 'pulseaudio | pipewire-alsa' <<<"$(dpkg-deb --field "$deb" Recommends)" ||
   fail "the package does not recommend a sound server"
+
+# Debian's own checks: errors fail, warnings are shown.
+lintian --fail-on error --tag-display-limit 0 "$deb" ||
+  fail "lintian reports errors in $(basename "$deb")"
 
 # An install by dpkg into an empty scratch system (its dependencies are the host's concern).
 root=$scratch/root

@@ -26,6 +26,17 @@ std::optional<MixerValues> FakeMixerDevice::ReadControl(int destination, int con
     return MixerValues(c.values.begin(), c.values.begin() + count);
 }
 
+void FakeMixerDevice::Lose()
+{
+    for (Line& line : lines) {
+        for (Control& control : line.controls)
+            control.readFails = control.writeFails = true;
+    }
+    RaiseControlChange(-1);
+    if (Lost)
+        Lost();
+}
+
 bool FakeMixerDevice::WriteControl(int destination, int control, const MixerValues& values)
 {
     writes.push_back({destination, control, values});
@@ -38,13 +49,18 @@ bool FakeMixerDevice::WriteControl(int destination, int control, const MixerValu
 }
 
 ScopedFakeMixer::ScopedFakeMixer(std::vector<FakeMixerDevice::Line> lines, bool present)
+    : lines(std::move(lines)), present(present)
 {
-    TAudioMixer::SetDeviceFactory([this, lines = std::move(lines), present]()
-                                      -> std::unique_ptr<MixerDevice> {
-        if (!present)
+    TAudioMixer::SetDeviceFactory([this]() -> std::unique_ptr<MixerDevice> {
+        ++tries;
+        if (!this->present)
             return nullptr;
-        auto fake = std::make_unique<FakeMixerDevice>(lines);
-        fake->onClose = [this] { ++closed; device = nullptr; };
+        auto fake = std::make_unique<FakeMixerDevice>(this->lines);
+        fake->onClose = [this, made = fake.get()] {
+            ++closed;
+            if (device == made)
+                device = nullptr;
+        };
         device = fake.get();
         ++opened;
         return fake;

@@ -39,6 +39,8 @@ public:
     // What the event loop does when the device reports a change.
     void RaiseControlChange(int id) { if (ControlChanged) ControlChanged(id); }
     void RaiseLineChange(int id) { if (LineChanged) LineChanged(id); }
+    // What the device does when its sound server goes away: reads fail, then it reports.
+    void Lose();
 
     std::vector<Line> lines;
     std::vector<Write> writes;
@@ -59,11 +61,20 @@ public:
     FakeMixerDevice* Device() const { return device; }
     int Opened() const { return opened; }
     int Closed() const { return closed; }
+    // Every try to open, whether a device came of it or not.
+    int Tries() const { return tries; }
+
+    // Whether the next tries find a device, and the lines it then has.
+    void SetPresent(bool value) { present = value; }
+    void SetLines(std::vector<FakeMixerDevice::Line> value) { lines = std::move(value); }
 
 private:
+    std::vector<FakeMixerDevice::Line> lines;
+    bool present;
     FakeMixerDevice* device = nullptr;
     int opened = 0;
     int closed = 0;
+    int tries = 0;
 };
 
 // Building blocks for the tables of lines.

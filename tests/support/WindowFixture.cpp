@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include <QApplication>
+#include <QLabel>
 
 std::vector<FakeMixerDevice::Line> WindowFixture::MixerLines() const
 {
@@ -38,6 +39,12 @@ void WindowFixture::FillList(const std::vector<std::string>& entries, int curren
 void WindowFixture::Click(QWidget* control)
 {
     QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+}
+
+bool WindowFixture::ShowsWhole(const QLabel* label)
+{
+    return label->width() >= label->fontMetrics().horizontalAdvance(label->text())
+           && label->visibleRegion() == QRegion(label->rect());
 }
 
 void WindowFixture::DoubleClick(QWidget* control)

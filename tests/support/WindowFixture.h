@@ -29,6 +29,9 @@ protected:
     void FillList(const std::vector<std::string>& entries, int current = 0);
 
     static void Click(QWidget* control);
+    // Whether the label's whole caption shows: the label is as wide as its text, and no part of
+    // it is cut by a parent or lies under another control.
+    static bool ShowsWhole(const QLabel* label);
     static void DoubleClick(QWidget* control);
 
     FakeDialogs dialogs;
