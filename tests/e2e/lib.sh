@@ -70,8 +70,11 @@ screenshot() {
 }
 
 # Records what the test run's null sink plays (8 kHz mono) into the file until stop_recording.
+# Other checks leave the sink muted or turned down; the recording hears it at full volume.
 recording_pid=""
 start_recording() {
+  pactl set-sink-mute sequora_null 0
+  pactl set-sink-volume sequora_null 100%
   parec --device=sequora_null.monitor --raw --format=s16le --rate=8000 --channels=1 >"$1" 2>/dev/null &
   recording_pid=$!
 }
