@@ -1,6 +1,8 @@
 // Program start: the application object, its title, the main window, the files handed over on
-// the command line, the event loop.
+// the command line, the desktop's media controls, the event loop.
 #include "UMain.h"
+#include "UMainMediaControls.h"
+#include "platform/Mpris.h"
 #include "platform/Application.h"
 
 #include <cstring>
@@ -36,6 +38,8 @@ int main(int argc, char** argv)
     Form1 = form.get();
     form->show();
     form->OpenStartupFiles(FileArguments(argc, argv));
+    TForm1MediaControls mediaControls(*form);
+    MprisService mpris(mediaControls);
     const int result = application.Run();
     Form1 = nullptr;
     return result;

@@ -71,6 +71,7 @@ void TMediaPlayer::Open()
     Close();
     device->Open(FileName);
     clipOpen = true;
+    openFileName = FileName;
     run = Run::Stopped;
     stepSize = device->Length() / 10;
     showsVideo = device->HasVideo();
@@ -83,6 +84,7 @@ void TMediaPlayer::Close()
     EndRequest();
     device->Close();
     clipOpen = false;
+    openFileName.clear();
     run = Run::Stopped;
 }
 
@@ -216,6 +218,7 @@ void TMediaPlayer::ClipLost()
     if (!clipOpen)
         return;
     clipOpen = false;
+    openFileName.clear();
     run = Run::Stopped;
     EndRequest();
 }
