@@ -9,6 +9,8 @@ PACKAGES=(
   # tests: clips, screen, window manager, screenshots, sound server
   ffmpeg xvfb openbox xdotool x11-utils imagemagick fonts-dejavu-core fonts-liberation2
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
+  # tests of the desktop's media controls: a session bus, an MPRIS client, gdbus
+  dbus-daemon playerctl libglib2.0-bin
   # benchmarks and fuzzing
   mpv hyperfine clang libclang-rt-14-dev time bc
   # desktop packaging: validators, the Debian package, the icon renderer
