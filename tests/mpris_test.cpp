@@ -285,8 +285,13 @@ TEST_F(Mpris, OpenUriTakesOnlyAnExistingLocalFile)
     ::unlink(file.constData());
 }
 
-TEST_F(Mpris, QuitClosesTheWindowAsChiudiDoes)
+TEST_F(Mpris, RaiseBringsBackTheWindowAndQuitClosesItAsChiudiDoes)
 {
+    form->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isMinimized(); }, 1000));
+    Call("org.mpris.MediaPlayer2", "Raise");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isMinimized() && form->isVisible(); }, 1000));
+
     const QDBusMessage quit = Call("org.mpris.MediaPlayer2", "Quit");
     EXPECT_EQ(quit.type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 1000));
