@@ -292,9 +292,9 @@ MprisService::MprisService(MediaControls& controls, QDBusConnection connection)
         return;
     new MprisRootAdaptor(this);
     if (controls.HasMixer())
-        player = new MprisPlayerWithVolume(this);
+        new MprisPlayerWithVolume(this);
     else
-        player = new MprisPlayerFixedVolume(this);
+        new MprisPlayerFixedVolume(this);
     if (!bus.registerObject(QLatin1String(kObjectPath), this, QDBusConnection::ExportAdaptors))
         return;
     // A second instance takes a name of its own, as the interface's naming rule has it.

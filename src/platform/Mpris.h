@@ -68,7 +68,6 @@ private:
     MediaControls& controls;
     QDBusConnection bus;
     QString serviceName;
-    QObject* player = nullptr;   // the Player interface's adaptor
     Heard heard;
     QElapsedTimer sinceHeard;
     quint64 trackNumber = 0;
