@@ -11,6 +11,8 @@ PACKAGES=(
   # tests: clips, screen, window manager, screenshots, sound server
   ffmpeg xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core fonts-liberation2 locales
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
+  # tests of the desktop's media controls: a session bus, an MPRIS client, gdbus
+  dbus-daemon playerctl libglib2.0-bin
   # benchmarks and fuzzing
   mpv hyperfine clang libclang-rt-14-dev time bc
   # desktop packaging: validators, the Debian package, the icon renderer

@@ -1,6 +1,8 @@
 // Program start: the application object, its title, the main window, the files handed over on
-// the command line, the event loop.
+// the command line, the desktop's media controls, the event loop.
 #include "UMain.h"
+#include "UMainMediaControls.h"
+#include "platform/Mpris.h"
 #include "platform/Application.h"
 #include "platform/MpvDevice.h"
 
@@ -43,7 +45,11 @@ int main(int argc, char** argv)
     QMetaObject::invokeMethod(
         form.get(), [&form, files = FileArguments(argc, argv)] { form->OpenStartupFiles(files); },
         Qt::QueuedConnection);
+    auto mediaControls = std::make_unique<TForm1MediaControls>(*form);
+    auto mpris = std::make_unique<MprisService>(*mediaControls);
     const int result = application.Run();
+    mpris.reset();
+    mediaControls.reset();
     Form1 = nullptr;
     form.reset();
     // A media engine let go while stuck on a file may still be ending; it is not waited for.

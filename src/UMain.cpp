@@ -58,6 +58,7 @@ TForm1::TForm1()
     CreateComponents();
     SetActiveControl(Lista);
     BindEvents();
+    BindKeys();
     DoCreate();
 }
 

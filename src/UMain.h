@@ -134,6 +134,7 @@ private:
     void PlaceListPanels();
     void PlaceControlPanel();
     void BindEvents();
+    void BindKeys();
 };
 
 extern TForm1* Form1;

@@ -75,6 +75,7 @@ void TMediaPlayer::Open()
     run = Run::Stopped;
     device->Open(FileName);
     clipOpen = true;
+    openFileName = FileName;
     run = Run::Stopped;
     stepSize = device->Length() / 10;
     showsVideo = device->HasVideo();
@@ -87,6 +88,7 @@ void TMediaPlayer::Close()
     EndRequest();
     device->Close();
     clipOpen = false;
+    openFileName.clear();
     run = Run::Stopped;
 }
 
@@ -220,6 +222,7 @@ void TMediaPlayer::ClipLost()
     if (!clipOpen)
         return;
     clipOpen = false;
+    openFileName.clear();
     run = Run::Stopped;
     EndRequest();
 }

@@ -50,6 +50,8 @@ public:
     void SetPosition(int ms);
     int Length() const;
     TMPModes Mode() const;
+    // The file of the open clip (FileName as it was at the open); empty when none is open.
+    const std::string& OpenFileName() const { return openFileName; }
 
     // The device of every player made from now on; null gives the libmpv device.
     static void SetDeviceFactory(DeviceFactory factory);
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<MediaDevice> device;
     QTimer endHold;
     bool clipOpen = false;
+    std::string openFileName;
     Run run = Run::Stopped;
     bool requestPending = false;
     bool holdingEnd = false;

@@ -1,0 +1,37 @@
+// The window's keys: the menu commands' usual keys and the keyboard's media keys, each running
+// the handler of the control it stands for. None of them moves the focus.
+#include "UMain.h"
+
+#include "platform/KeyBinding.h"
+
+namespace {
+
+// "Play" when nothing plays, "Pausa" while a clip plays: the keyboard's play key is one key for
+// both on most keyboards.
+void PlayOrPause(TForm1& form)
+{
+    if (form.Player->Mode() == mpPlaying)
+        form.Image5Click(form.Image8);
+    else
+        form.Image6Click(form.Image4);
+}
+
+} // namespace
+
+void TForm1::BindKeys()
+{
+    const auto bind = [this](const QKeySequence& key, void (TForm1::*handler)(TObject*)) {
+        BindWindowKey(this, this, key, [this, handler](TObject* sender) { (this->*handler)(sender); });
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_O),             &TForm1::ApriFileVideo1Click);
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), &TForm1::AggiungiVideoAllaListaEsecuzione1Click);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_L),             &TForm1::ApriListaEsecuzione1Click);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_S),             &TForm1::SalvaListaesecuzione1Click);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Q),             &TForm1::SpeedButton9Click);
+    bind(QKeySequence(Qt::Key_MediaPause),               &TForm1::Image5Click);
+    bind(QKeySequence(Qt::Key_MediaStop),                &TForm1::Image7Click);
+    bind(QKeySequence(Qt::Key_MediaNext),                &TForm1::VideoAvantiClick);
+    bind(QKeySequence(Qt::Key_MediaPrevious),            &TForm1::VideoIndietroClick);
+    for (Qt::Key key : {Qt::Key_MediaPlay, Qt::Key_MediaTogglePlayPause})
+        BindWindowKey(this, this, QKeySequence(key), [this](TObject*) { PlayOrPause(*this); });
+}
