@@ -87,8 +87,8 @@ protected:
             QTest::qWait(50);
         }
     }
-    // Gives the service time to look for changes and the client time to receive them.
-    static void LetClientsHear() { QTest::qWait(MprisService::kWatchIntervalMs * 2); }
+    // The service looks again once the handlers have run; its signals then reach the bus.
+    static void LetClientsHear() { QTest::qWait(100); }
 
     PrivateBus bus;
     std::unique_ptr<TForm1MediaControls> controls;

@@ -67,6 +67,9 @@ private:
 
 std::unique_ptr<HeldInput> heldInput;
 
+std::function<void()> handlersRanListener;
+bool handlersRanPosted = false;
+
 } // namespace
 
 TEventHold::TEventHold()
@@ -100,4 +103,30 @@ bool TEventHold::Active()
 void TEventHold::Defer(std::function<void()> call)
 {
     Deferred().push_back(std::move(call));
+}
+
+void TEventHold::RunOrDefer(std::function<void()> call)
+{
+    if (Active())
+        Defer(std::move(call));
+    else
+        call();
+}
+
+void SetHandlersRanListener(std::function<void()> listener)
+{
+    handlersRanListener = std::move(listener);
+}
+
+// Many handlers in a row (the position timer while a clip plays) are told as one.
+void NoteHandlerRan()
+{
+    if (!handlersRanListener || handlersRanPosted || !QCoreApplication::instance())
+        return;
+    handlersRanPosted = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {
+        handlersRanPosted = false;
+        if (handlersRanListener)
+            handlersRanListener();
+    }, Qt::QueuedConnection);
 }

@@ -41,7 +41,15 @@ public:
     static bool Active();
     // Keeps a call until the last hold ends.
     static void Defer(std::function<void()> call);
+    // Runs the call now, or keeps it until the last hold ends when one is on.
+    static void RunOrDefer(std::function<void()> call);
 };
+
+// Whatever follows the window's state from outside (the desktop's media controls) is told,
+// through the event queue, after handlers have run, instead of polling: every change of state
+// the program makes comes from a handler. One listener at a time; null removes it.
+void SetHandlersRanListener(std::function<void()> listener);
+void NoteHandlerRan();
 
 // Calls an event's handler, if one is bound. An exception that escapes it is shown in the
 // default error box and goes no further, so nothing ever crosses the event loop. Returns false
@@ -57,8 +65,10 @@ bool RaiseEvent(const Slot& slot, Args&&... args)
     }
     try {
         slot(std::forward<Args>(args)...);
+        NoteHandlerRan();
         return true;
     } catch (...) {
+        NoteHandlerRan();
         HandleEventException();
         return false;
     }

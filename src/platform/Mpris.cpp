@@ -1,6 +1,7 @@
 #include "platform/Mpris.h"
 
 #include "platform/Application.h"
+#include "platform/Events.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
@@ -149,7 +150,7 @@ public:
     void SetVolume(double volume)
     {
         const double level = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 0.0;
-        Run([&] { Controls().SetVolume(int(std::lround(level * kMaxVolume))); });
+        Run([this, level] { Controls().SetVolume(int(std::lround(level * kMaxVolume))); });
     }
 
 public slots:
@@ -209,6 +210,12 @@ public:
 // and, once the reply is out, into the program's error box as for the click.
 bool MprisPlayerAdaptor::Attempt(const std::function<void()>& command)
 {
+    // While the player waits for its engine, a request is carried out after the wait, as a
+    // click would be; its caller hears nothing of how it went.
+    if (TEventHold::Active()) {
+        TEventHold::Defer(command);
+        return true;
+    }
     try {
         command();
         return true;
@@ -229,7 +236,7 @@ void MprisPlayerAdaptor::Run(const std::function<void()>& command)
 // The caller hears of its seek even when it is too small to stand out from playback.
 void MprisPlayerAdaptor::SeekWithin(qint64 position)
 {
-    if (Attempt([&] { Controls().SeekTo(int(position)); }))
+    if (Attempt([this, position] { Controls().SeekTo(int(position)); }))
         service->AnnounceSeek();
     service->Refresh();
 }
@@ -269,12 +276,14 @@ void MprisPlayerAdaptor::OpenUri(const QString& Uri)
     QMetaObject::invokeMethod(
         this,
         [this, file = *path] {
-            try {
-                Controls().OpenFile(file);
-            } catch (const std::exception& e) {
-                ShowDefaultErrorBox(e.what());
-            }
-            service->Refresh();
+            TEventHold::RunOrDefer([this, file] {
+                try {
+                    Controls().OpenFile(file);
+                } catch (const std::exception& e) {
+                    ShowDefaultErrorBox(e.what());
+                }
+                service->Refresh();
+            });
         },
         Qt::QueuedConnection);
 }
@@ -311,14 +320,14 @@ MprisService::MprisService(MediaControls& controls, QDBusConnection connection)
     if (!heard.clip.empty())
         ++trackNumber;
     sinceHeard.start();
-    connect(&watch, &QTimer::timeout, this, [this] { Refresh(); });
-    watch.start(kWatchIntervalMs);
+    SetHandlersRanListener([this] { Refresh(); });
 }
 
 MprisService::~MprisService()
 {
     if (serviceName.isEmpty())
         return;
+    SetHandlersRanListener(nullptr);
     bus.unregisterService(serviceName);
     bus.unregisterObject(QLatin1String(kObjectPath));
 }

@@ -20,9 +20,6 @@ class MprisService : public QObject, protected QDBusContext {
 public:
     static constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
     static constexpr const char* kBaseName = "org.mpris.MediaPlayer2.sequora";
-    // How often the state is compared with what clients last heard, for changes the user or
-    // the end of a clip made.
-    static constexpr int kWatchIntervalMs = 250;
     // During playback, a position that strays further than this from where steady playback
     // would have taken it counts as a jump.
     static constexpr int kJumpToleranceMs = 200;
@@ -36,7 +33,8 @@ public:
     // The bus name owned, empty when nothing is served.
     QString ServiceName() const { return serviceName; }
 
-    // Tells clients what changed since they last heard, and of a jump of the position.
+    // Tells clients what changed since they last heard, and of a jump of the position; run
+    // after the window's handlers have run.
     void Refresh();
     // Tells clients of a seek they asked for, whatever its size.
     void AnnounceSeek();
@@ -71,5 +69,4 @@ private:
     Heard heard;
     QElapsedTimer sinceHeard;
     quint64 trackNumber = 0;
-    QTimer watch;
 };
