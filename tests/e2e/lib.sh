@@ -46,7 +46,7 @@ wait_window() {
 wait_any_window() {
   local title=$1 id=""
   for _ in $(seq 100); do
-    id=$(xwininfo -root -tree | grep -F "\"$title\":" | awk '{print $1}' | head -n 1)
+    id=$(xwininfo -root -tree | { grep -F "\"$title\":" || true; } | awk '{print $1}' | head -n 1)
     [ -n "$id" ] && { echo "$id"; return; }
     sleep 0.1
   done
