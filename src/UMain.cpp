@@ -171,6 +171,7 @@ void TForm1::BindEvents()
     OnCreate                 = Handler(this, &TForm1::FormCreate);
     OnDblClick               = Handler(this, &TForm1::ChangeVisibClick);
     Player->OnNotify         = Handler(this, &TForm1::PlayerNotify);
+    Player->OnVideoKey       = Handler(this, &TForm1::PlayerVideoKey);
     Lista->OnDblClick        = Handler(this, &TForm1::ListaDblClick);
     Lista->OnDropFiles       = Handler(this, &TForm1::ListaDropFiles);
     Panel1->OnDblClick       = Handler(this, &TForm1::ChangeVisibClick);

@@ -94,6 +94,7 @@ public:
     void VideoAvantiClick(TObject* Sender);
     void ListaDblClick(TObject* Sender);
     void PlayerNotify(TObject* Sender);
+    void PlayerVideoKey(TObject* Sender, TVideoKey Key);
 
     // Position slider
     void Timer1Timer(TObject* Sender);

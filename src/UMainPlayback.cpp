@@ -125,6 +125,26 @@ void TForm1::PlayerNotify(TObject*)
     StartClip();
 }
 
+// Keys in the video window act as the window's controls: Space as "Pausa" while a clip plays
+// or is paused and as "Play" otherwise, Right as "Avanti", Left as "Indietro".
+void TForm1::PlayerVideoKey(TObject*, TVideoKey Key)
+{
+    switch (Key) {
+    case TVideoKey::PlayPause:
+        if (Player->Mode() == mpPlaying || Player->Mode() == mpPaused)
+            Image5Click(Image8);
+        else
+            Image6Click(Image4);
+        break;
+    case TVideoKey::Forward:
+        Image3Click(Image10);
+        break;
+    case TVideoKey::Back:
+        Image1Click(Image2);
+        break;
+    }
+}
+
 void TForm1::Timer1Timer(TObject*)
 {
     if (Player->Mode() == mpPlaying)

@@ -395,4 +395,20 @@ TEST_F(MpvDeviceTest, ClosingARealVideoWindowWithTheWindowManager)
     EXPECT_EQ(player->Position(), player->Length());
 }
 
+// The video window's keys reach the player as the window's controls, and only those keys.
+TEST_F(MpvDeviceTest, VideoWindowKeysReachThePlayer)
+{
+    std::vector<TVideoKey> keys;
+    player->OnVideoKey = [&](TObject*, TVideoKey key) { keys.push_back(key); };
+    OpenClip(Clips::Avi());
+    for (const char* key : {"SPACE", "RIGHT", "LEFT", "f", "q", "ESC", "SPACE"})
+        ASSERT_TRUE(device->Command({"keypress", key}));
+    const std::vector<TVideoKey> expected = {TVideoKey::PlayPause, TVideoKey::Forward,
+                                             TVideoKey::Back, TVideoKey::PlayPause};
+    EXPECT_TRUE(WaitUntil([&] { return keys.size() >= expected.size(); }, 3000));
+    RunEventsFor(200);
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(player->Mode(), mpStopped) << "the keys act only through the window";
+}
+
 } // namespace

@@ -322,4 +322,31 @@ TEST_F(SliderDrag, WithNoClipOpenThePressReportsIt)
     EXPECT_EQ(ErrorTexts(), std::vector<QString>(2, "No MCI device open."));
 }
 
+// Keys in the video window are the window's own controls: Space pauses and goes on as "Pausa"
+// does, and plays as "Play" does from a standing clip; Right and Left step as "Avanti" and
+// "Indietro".
+TEST_F(Playback, VideoWindowKeysActAsTheWindowsControls)
+{
+    FillList({"clip.avi", "short.avi"}, 0);
+    PlayCurrent();
+    Media().Advance(500);
+    Media().PressVideoKey(TVideoKey::PlayPause);
+    EXPECT_EQ(form->Player->Mode(), mpPaused);
+    Media().PressVideoKey(TVideoKey::PlayPause);
+    EXPECT_EQ(form->Player->Mode(), mpPlaying);
+
+    Click(form->Image9);   // "Stop": the clip stands at 0
+    Media().PressVideoKey(TVideoKey::Forward);
+    EXPECT_EQ(form->Player->Position(), 100);
+    EXPECT_EQ(form->Slider->Value(), 100);
+    Media().PressVideoKey(TVideoKey::Back);
+    EXPECT_EQ(form->Player->Position(), 0);
+    const int opens = Media().opens;
+    Media().PressVideoKey(TVideoKey::PlayPause);
+    EXPECT_EQ(form->Player->Mode(), mpPlaying);
+    EXPECT_EQ(Media().opens, opens) << "a stopped clip goes on, as \"Play\" does";
+    EXPECT_EQ(Counter(), "  Clip 1/2");
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+}
+
 } // namespace

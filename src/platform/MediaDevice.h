@@ -4,6 +4,9 @@
 
 #include <string>
 
+// The keys of the video window that stand for the window's own controls.
+enum class TVideoKey { PlayPause, Forward, Back };
+
 // What a device reports by itself, always on the window thread.
 class MediaDeviceListener {
 public:
@@ -13,6 +16,8 @@ public:
     // The device lost its clip (its video window was closed, or the engine went away);
     // no clip is open any more.
     virtual void ClipLost() = 0;
+    // The user pressed one of the program's keys in the video window.
+    virtual void VideoKeyPressed(TVideoKey key) = 0;
 };
 
 class MediaDevice {

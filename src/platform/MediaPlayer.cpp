@@ -217,6 +217,11 @@ void TMediaPlayer::FinishEndHold()
     EndRequest();
 }
 
+void TMediaPlayer::VideoKeyPressed(TVideoKey key)
+{
+    RaiseEvent(OnVideoKey, static_cast<TObject*>(this), key);
+}
+
 void TMediaPlayer::ClipLost()
 {
     if (!clipOpen)

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+using TVideoKeyEvent = std::function<void(TObject* Sender, TVideoKey Key)>;
+
 enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
 
 // The kinds of device a player could be told to use; the engine picks the device from the
@@ -37,6 +39,8 @@ public:
     bool Shareable = false;
     TMPDeviceTypes DeviceType = dtAutoSelect;
     TNotifyEvent OnNotify;
+    // A key for one of the window's controls, pressed in the video window.
+    TVideoKeyEvent OnVideoKey;
 
     void Open();
     void Close();
@@ -68,6 +72,7 @@ private:
 
     void ClipEnded() override;
     void ClipLost() override;
+    void VideoKeyPressed(TVideoKey key) override;
 
     std::unique_ptr<MediaDevice> device;
     QTimer endHold;

@@ -76,7 +76,7 @@ const char* const kOptions[][2] = {
     {"audio-file-auto", "no"},
     {"cover-art-auto", "no"},
     {"input-default-bindings", "no"},
-    {"input-vo-keyboard", "no"},
+    {"input-vo-keyboard", "yes"},
     {"input-terminal", "no"},
     {"terminal", "no"},
     // What one clip may make the engine hold in memory.
@@ -96,7 +96,35 @@ const char* const kOptions[][2] = {
     // window class, so that task bars group it with the main window.
     {"title", "${filename}"},
     {"x11-name", "sequora"},
+    // A large video opens within most of the screen, so that the main window stays in reach.
+    {"autofit-larger", "80%x80%"},
 };
+
+// The video window's keys: the engine's own bindings stay off; these stand for the window's
+// controls (told to the device as a message) or act on the video window itself.
+const char* const kKeyBindings[][2] = {
+    {"CLOSE_WIN", "stop"},   // closing the video window stops the clip, the engine goes on
+    {"SPACE", "script-message sequora-key play-pause"},
+    {"RIGHT", "script-message sequora-key forward"},
+    {"LEFT", "script-message sequora-key back"},
+    {"f", "cycle fullscreen"},
+    {"MBTN_LEFT_DBL", "cycle fullscreen"},
+    {"ESC", "set fullscreen no"},
+};
+
+std::optional<TVideoKey> VideoKeyOf(const mpv_event_client_message& message)
+{
+    if (message.num_args != 2 || std::strcmp(message.args[0], "sequora-key") != 0)
+        return std::nullopt;
+    std::string_view key = message.args[1];
+    if (key == "play-pause")
+        return TVideoKey::PlayPause;
+    if (key == "forward")
+        return TVideoKey::Forward;
+    if (key == "back")
+        return TVideoKey::Back;
+    return std::nullopt;
+}
 
 // The program's log is its standard error.
 void Log(const std::string& line)
@@ -226,9 +254,10 @@ void MpvDevice::EnsureHandle()
     mpv_observe_property(created.get(), 0, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(created.get(), 0, "eof-reached", MPV_FORMAT_FLAG);
     mpv_observe_property(created.get(), 0, "pause", MPV_FORMAT_FLAG);
-    // Closing the video window stops the clip instead of ending the engine.
-    const char* closeStops[] = {"keybind", "CLOSE_WIN", "stop", nullptr};
-    mpv_command(created.get(), closeStops);
+    for (const auto& binding : kKeyBindings) {
+        const char* keybind[] = {"keybind", binding[0], binding[1], nullptr};
+        mpv_command(created.get(), keybind);
+    }
     handle = std::move(created);
     mpv_set_wakeup_callback(handle.get(), &MpvDevice::Wakeup, this);
     currentEntry = -1;
@@ -333,6 +362,10 @@ void MpvDevice::HandleEvent(const mpv_event& event)
         break;
     case MPV_EVENT_LOG_MESSAGE:
         HandleLogMessage(event);
+        break;
+    case MPV_EVENT_CLIENT_MESSAGE:
+        if (auto key = VideoKeyOf(*static_cast<mpv_event_client_message*>(event.data)); key && listener)
+            listener->VideoKeyPressed(*key);
         break;
     case MPV_EVENT_SHUTDOWN: {
         // The engine is ending (its window told it to quit): drop it; the next open makes

@@ -40,6 +40,8 @@ public:
     void Advance(int ms);
     // The device loses its clip, as when the user closes the video window.
     void LoseClip();
+    // The user presses one of the program's keys in the video window.
+    void PressVideoKey(TVideoKey key) { listener->VideoKeyPressed(key); }
     // A device that refuses to resume after a pause.
     bool refuseResume = false;
 
