@@ -2,7 +2,62 @@
 # Builds Sequora with its tests, starts the servers the tests use (an X server with a window
 # manager, a PulseAudio server with a null sink), runs every test (or those the arguments pick,
 # which go to ctest) and stops the servers again.
+#
+# --sanitize (first argument): builds with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-sanitize/ instead and runs the suite there. Every process writes its reports to
+# build-sanitize/sanitizer-logs/ (also the program the whole-program checks start); they are
+# shown at the end, and any report fails the run. Leaks inside system libraries are suppressed
+# by tests/sanitize/lsan.supp, which says why for each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
-exec scripts/with-servers.sh ctest --test-dir build --output-on-failure -j2 "$@"
+build=build
+if [ "${1:-}" = "--sanitize" ]; then
+  shift
+  build=build-sanitize
+  scripts/deps.sh
+  flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQUORA_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
+  cmake --build "$build" -j2
+  logs=$PWD/$build/sanitizer-logs
+  rm -rf "$logs"
+  mkdir -p "$logs"
+  export ASAN_OPTIONS=detect_leaks=1:log_path=$logs/asan:log_exe_name=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$logs/ubsan:log_exe_name=1
+  export LSAN_OPTIONS=suppressions=$PWD/tests/sanitize/lsan.supp:print_suppressions=0
+else
+  scripts/build.sh
+fi
+
+set +e
+scripts/with-servers.sh ctest --test-dir "$build" --output-on-failure -j2 "$@"
+status=$?
+set -e
+if [ "$build" = build-sanitize ]; then
+  # A report counts unless all it holds is indirect leaks allocated by code that was unloaded
+  # before the check (Mesa's GL driver, which the media engine unloads when its video window
+  # closes): LeakSanitizer can name neither that code nor a suppression for it, and such
+  # blocks hang off a suppressed leak of a system library. A leak of ours has a frame it can
+  # name, and a leaked cycle of ours is allocated by code that is still there.
+  only_unloaded_code() {
+    ! grep -qE 'ERROR: AddressSanitizer|runtime error' "$1" && awk '
+      function finish() { if (!indirect || named) ours = 1 }
+      /^(Direct|Indirect) leak/ { if (open) finish(); open = 1; indirect = ($1 == "Indirect"); named = 0; next }
+      open && /^    #[0-9]+ / { if ($1 != "#0" && $0 !~ /\(<unknown module>\)$/) named = 1; next }
+      open && /^$/ { finish(); open = 0 }
+      END { if (open) finish(); exit ours ? 1 : 0 }' "$1"
+  }
+  for log in "$logs"/*; do
+    [ -s "$log" ] || continue
+    if only_unloaded_code "$log"; then
+      echo "== sanitizer report (indirect leaks in unloaded system code, not counted): $(basename "$log")"
+      grep -E '^(Direct|Indirect) leak|SUMMARY' "$log"
+      continue
+    fi
+    echo "== sanitizer report: $(basename "$log")"
+    cat "$log"
+    status=1
+  done
+  [ "$status" -eq 0 ] && echo "sanitizers: no reports of ours"
+fi
+exit "$status"

@@ -49,11 +49,15 @@ protected:
         return shown;
     }
 
-    // Presses a key where the keyboard focus is, as the user's keyboard would.
+    // Presses a key where the open dialog's keyboard focus is, as the user's keyboard would:
+    // while the dialog is open, the window system gives no key to any other window. Sent to the
+    // dialog's own focus widget, so that the test does not depend on when the window manager
+    // makes the dialog the active window.
     static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
         QTest::keyClick(target, key, modifiers);
     }
 };
@@ -76,8 +80,7 @@ TEST_F(AboutDialog, EveryWayOfPressingOkClosesAndFreesTheDialog)
         SCOPED_TRACE(way.name);
         const QPointer<TfmDlgAbout> dialog = OpenAbout([&](TfmDlgAbout& open) {
             EXPECT_EQ(QApplication::activeModalWidget(), &open) << "the main window takes no input";
-            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == open.Button1; }))
-                << "the focus goes to OK";
+            EXPECT_EQ(open.focusWidget(), open.Button1) << "the focus goes to OK";
             way.act(open);
         });
         EXPECT_EQ(fmDlgAbout, nullptr);
@@ -92,7 +95,7 @@ TEST_F(AboutDialog, OtherKeysLeaveItOpenWithTheFocusOnOk)
         for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Tab, Qt::Key_O, Qt::Key_Backtab}) {
             Key(key);
             EXPECT_TRUE(open.isVisible()) << QKeySequence(key).toString().toStdString();
-            EXPECT_EQ(QApplication::focusWidget(), open.Button1);
+            EXPECT_EQ(open.focusWidget(), open.Button1);
         }
         Click(open.Button1);
     });

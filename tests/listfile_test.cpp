@@ -9,10 +9,19 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sstream>
+#include <stddef.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,11 +66,16 @@ std::size_t OpenDescriptorCount()
         std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
-mode_t ModeOf(const std::string& path)
+struct stat StatOf(const std::string& path)
 {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
+    return info;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    return StatOf(path).st_mode & 07777;
 }
 
 // The I/O error an operation raised, as "code message", or "no error".
@@ -110,13 +124,64 @@ std::string ErrorOfInChild(const std::function<void()>& prepareChild,
     return result;
 }
 
+// Runs body in a child process and hands back its wait status.
+int StatusOfChild(const std::function<void()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
 // Root ignores file modes, so permission failures are tried as the user nobody.
 void DropPrivileges()
 {
     if (::geteuid() != 0)
         return;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0)
         ::_exit(2);
+}
+
+// A file system without unnamed files (O_TMPFILE), as NFS or FAT, for this process: the kernel
+// refuses every open that asks for one with EOPNOTSUPP.
+void RefuseUnnamedFiles()
+{
+    constexpr std::uint32_t kTmpFileBit = 020000000; // the kernel's __O_TMPFILE
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kTmpFileBit, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        ::_exit(3);
+}
+
+// Ends the process with SIGXFSZ as soon as a file grows past 64 KiB: a crash in the middle of
+// writing a big list.
+void CrashPastSixtyFourKilobytes()
+{
+    const rlimit limit{64 * 1024, 64 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_DFL);
+}
+
+// Names of the temporary files a save makes beside a list named lista.le.
+bool IsTemporaryOfLista(const std::string& name)
+{
+    return name.size() == std::string(".lista.le.12345678.tmp").size() &&
+           name.starts_with(".lista.le.") && name.ends_with(".tmp");
 }
 
 class ListFileTest : public ::testing::Test {
@@ -145,6 +210,13 @@ protected:
         return path;
     }
     static void Lock(const std::string& path, mode_t mode) { ::chmod(path.c_str(), mode); }
+    // A file of the given owner and mode holding the bytes.
+    void MakeFile(const std::string& path, const std::string& bytes, uid_t owner, mode_t mode) const
+    {
+        WriteBytes(path, bytes);
+        EXPECT_EQ(::chown(path.c_str(), owner, owner == 0 ? 0 : kNoGroup), 0) << path;
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    }
 
     std::string folder_;
 };
@@ -267,6 +339,8 @@ TEST(ListFileErrors, ErrnoMapsToCodeAndMessage)
         {ENFILE, false, 4, "Too many open files"}, {EACCES, false, 5, "File access denied"},
         {EPERM, false, 5, "File access denied"}, {ENOSPC, false, 28, "I/O error 28"},
         {EISDIR, false, 21, "I/O error 21"},     {EFBIG, false, 27, "I/O error 27"},
+        // Linux numbers that are table codes of another meaning: a failed device.
+        {EIO, false, 1117, "I/O error 1117"},    {ENETDOWN, false, 1117, "I/O error 1117"},
     };
     for (const auto& row : rows) {
         const EInOutError error = InOutErrorFromErrno(row.errnoValue, row.folderMissing);
@@ -284,6 +358,16 @@ TEST_F(ListFileTest, FailuresRaiseTheirIoError)
     Lock(Path("closed"), 0);
     WriteBytes(Path("unreadable.le"), "a\r\n");
     ::chmod(Path("unreadable.le").c_str(), 0);
+    // Special files are no lists: none is read or written, and none makes the command wait.
+    ASSERT_EQ(::symlink("/dev/zero", Path("zero.le").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", Path("null.le").c_str()), 0);
+    ASSERT_EQ(::mkfifo(Path("fifo.le").c_str(), 0666), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Path("socket.le").c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(listener);
 
     const auto read = [](const std::string& path) { return [path] { ReadEntries(path); }; };
     const auto write = [](const std::string& path) {
@@ -298,11 +382,16 @@ TEST_F(ListFileTest, FailuresRaiseTheirIoError)
         {"read a missing file", read(Path("missing.le")), false, "2 File not found"},
         {"read in a missing folder", read(Path("nowhere/lista.le")), false, "3 Invalid filename"},
         {"read below a file", read(Path("plain.le/lista.le")), false, "3 Invalid filename"},
-        {"read a folder", read(Path("folder")), false, "21 I/O error 21"},
+        {"read a folder", read(Path("folder")), false, "5 File access denied"},
+        {"read an endless device", read(Path("zero.le")), false, "5 File access denied"},
+        {"read a FIFO nobody writes", read(Path("fifo.le")), false, "5 File access denied"},
+        {"read a socket", read(Path("socket.le")), false, "5 File access denied"},
         {"read in a closed folder", read(Path("closed/inside.le")), true, "5 File access denied"},
         {"read an unreadable file", read(Path("unreadable.le")), true, "5 File access denied"},
         {"write in a missing folder", write(Path("nowhere/lista.le")), false, "3 Invalid filename"},
-        {"write over a folder", write(Path("folder")), false, "21 I/O error 21"},
+        {"write over a folder", write(Path("folder")), false, "5 File access denied"},
+        {"write over a FIFO", write(Path("fifo.le")), false, "5 File access denied"},
+        {"write through a link to a device", write(Path("null.le")), false, "5 File access denied"},
         {"write in a closed folder", write(Path("closed/inside.le")), true, "5 File access denied"},
     };
     for (const auto& row : rows) {
@@ -311,7 +400,23 @@ TEST_F(ListFileTest, FailuresRaiseTheirIoError)
                                                    : ErrorOf(row.operation);
         EXPECT_EQ(error, row.error);
     }
-    EXPECT_EQ(NamesIn(folder_), (Entries{"closed", "folder", "plain.le", "unreadable.le"}));
+    EXPECT_EQ(NamesIn(folder_), (Entries{"closed", "fifo.le", "folder", "null.le", "plain.le",
+                                         "socket.le", "unreadable.le", "zero.le"}));
+    EXPECT_TRUE(fs::is_fifo(Path("fifo.le")));
+}
+
+// A file that keeps growing while it is read (a log, a file still being copied in) is read up
+// to the size it had when it was opened, so the load ends.
+TEST_F(ListFileTest, AGrowingFileIsReadToItsSizeAtTheOpen)
+{
+    WriteBytes(Path("growing.le"), "a\r\nb\r\n");
+    std::ofstream writer(Path("growing.le"), std::ios::binary | std::ios::app);
+    Entries list;
+    ReadListFile(Path("growing.le"), [&](std::string&& entry) {
+        list.push_back(std::move(entry));
+        writer << "more\r\n" << std::flush; // a line more for every line read
+    });
+    EXPECT_EQ(list, (Entries{"a", "b"}));
 }
 
 // A save that fails part-way, here at the file size limit, leaves the old list byte for byte.
@@ -336,20 +441,6 @@ TEST_F(ListFileTest, FailedSaveKeepsTheOldFileAndLeavesNoTrace)
     EXPECT_EQ(NamesIn(folder_), (Entries{"lista.le"}));
 }
 
-TEST_F(ListFileTest, SaveInAReadOnlyFolderKeepsTheOldFile)
-{
-    const std::string locked = MakeFolder("locked");
-    WriteBytes(locked + "/lista.le", "old\r\n");
-    Lock(locked, 0555);
-
-    const std::string error =
-        ErrorOfInChild(DropPrivileges, [&] { WriteListFile(locked + "/lista.le", {"new"}); });
-
-    EXPECT_EQ(error, "5 File access denied");
-    EXPECT_EQ(ReadBytes(locked + "/lista.le"), "old\r\n");
-    EXPECT_EQ(NamesIn(locked), (Entries{"lista.le"}));
-}
-
 TEST_F(ListFileTest, SaveReplacesAnExistingFileAndKeepsItsMode)
 {
     WriteBytes(Path("lista.le"), "old one\r\nold two\r\n");
@@ -370,15 +461,164 @@ TEST_F(ListFileTest, NewFileGetsTheModeTheUmaskGives)
     EXPECT_EQ(ModeOf(Path("lista.le")), 0640u);
 }
 
-TEST_F(ListFileTest, SaveThroughALinkReplacesTheListItPointsTo)
+// A crash in the middle of a save leaves the old list and no other file behind.
+TEST_F(ListFileTest, ACrashDuringASaveLeavesNothingBehind)
 {
-    WriteBytes(Path("real.le"), "old\r\n");
-    ASSERT_EQ(::symlink("real.le", Path("link.le").c_str()), 0);
+    WriteBytes(Path("lista.le"), "old\r\n");
+    const int status = StatusOfChild([&] {
+        CrashPastSixtyFourKilobytes();
+        WriteListFile(Path("lista.le"), Entries(100000, std::string(68, 'n')));
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    EXPECT_EQ(ReadBytes(Path("lista.le")), "old\r\n");
+    EXPECT_EQ(NamesIn(folder_), (Entries{"lista.le"}));
+}
 
+// Where the file system cannot make unnamed files, the new list is written under a temporary
+// name, which a crash leaves behind. The next save of the same list removes it, and leaves the
+// file of a save still running and those of other lists alone.
+TEST_F(ListFileTest, WithoutUnnamedFilesTheNextSaveRemovesWhatACrashLeft)
+{
+    WriteBytes(Path("lista.le"), "old\r\n");
+    const int crashed = StatusOfChild([&] {
+        RefuseUnnamedFiles();
+        CrashPastSixtyFourKilobytes();
+        WriteListFile(Path("lista.le"), Entries(100000, std::string(68, 'n')));
+    });
+    ASSERT_TRUE(WIFSIGNALED(crashed) && WTERMSIG(crashed) == SIGXFSZ) << crashed;
+    const Entries afterCrash = NamesIn(folder_);
+    ASSERT_EQ(afterCrash.size(), 2u);
+    EXPECT_TRUE(IsTemporaryOfLista(afterCrash[0])) << afterCrash[0];
+    EXPECT_EQ(ReadBytes(Path("lista.le")), "old\r\n");
+
+    WriteBytes(Path(".lista.le.0000abcd.tmp"), "a save running now");
+    const int running = ::open(Path(".lista.le.0000abcd.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(running, LOCK_EX), 0);
+    WriteBytes(Path(".altra.le.0000abcd.tmp"), "another list's");
+
+    const int saved = StatusOfChild([&] {
+        RefuseUnnamedFiles();
+        WriteListFile(Path("lista.le"), {"new"});
+    });
+    ::close(running);
+
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(ReadBytes(Path("lista.le")), "new\r\n");
+    EXPECT_EQ(NamesIn(folder_),
+              (Entries{".altra.le.0000abcd.tmp", ".lista.le.0000abcd.tmp", "lista.le"}));
+}
+
+// Part 2.2 opens the list itself for writing: an existing list the user may not write is
+// refused and left as it was, although the folder would let a rename replace it.
+TEST_F(ListFileTest, AListTheUserMayNotWriteIsRefusedAndKept)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files of two owners";
+    const std::string shared = MakeFolder("shared");
+    Lock(shared, 0777);
+    MakeFile(shared + "/read-only.le", "old\r\n", kNobody, 0444);
+    MakeFile(shared + "/another-users.le", "old\r\n", 0, 0644);
+    for (const char* name : {"read-only.le", "another-users.le"}) {
+        SCOPED_TRACE(name);
+        const std::string list = shared + "/" + name;
+        const struct stat before = StatOf(list);
+
+        EXPECT_EQ(ErrorOfInChild(DropPrivileges, [&] { WriteListFile(list, {"new"}); }),
+                  "5 File access denied");
+
+        const struct stat after = StatOf(list);
+        EXPECT_EQ(ReadBytes(list), "old\r\n");
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+    }
+    EXPECT_EQ(NamesIn(shared), (Entries{"another-users.le", "read-only.le"}));
+}
+
+// A list the user may write in a folder where the user can make no new file (read-only, or
+// sticky with the list another user's, so the list cannot be replaced) is rewritten in place;
+// a new list cannot be made there.
+TEST_F(ListFileTest, AWritableListWhereNoFileCanBeMadeIsRewrittenInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a folder the test user cannot change";
+    const struct {
+        const char* folder;
+        mode_t mode;
+    } rows[] = {{"read-only", 0555}, {"sticky", 01777}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder);
+        const std::string folder = MakeFolder(row.folder);
+        const std::string list = folder + "/lista.le";
+        MakeFile(list, "old one\r\nold two\r\n", 0, 0666);
+        Lock(folder, row.mode);
+        const struct stat before = StatOf(list);
+
+        EXPECT_EQ(ErrorOfInChild(DropPrivileges, [&] { WriteListFile(list, {"new"}); }), "no error");
+
+        const struct stat after = StatOf(list);
+        EXPECT_EQ(ReadBytes(list), "new\r\n");
+        EXPECT_EQ(after.st_ino, before.st_ino) << "rewritten in place";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, 0u);
+        EXPECT_EQ(NamesIn(folder), (Entries{"lista.le"}));
+    }
+    EXPECT_EQ(ErrorOfInChild(DropPrivileges, [&] { WriteListFile(Path("read-only/new.le"), {"x"}); }),
+              "5 File access denied");
+    EXPECT_EQ(NamesIn(Path("read-only")), (Entries{"lista.le"}));
+}
+
+// Saving through a symbolic link writes the list it points to and keeps the link; the list
+// keeps its mode, and its owner where the saving user may give it (root may).
+TEST_F(ListFileTest, SaveThroughALinkWritesTheListItPointsTo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to save as another user";
+    const std::string shared = MakeFolder("shared");
+    Lock(shared, 0777);
+    const std::string readOnly = MakeFolder("read-only");
+    MakeFile(readOnly + "/lista.le", "old\r\n", 0, 0666);
+    Lock(readOnly, 0555);
+    const struct {
+        const char* name;
+        const char* pointsTo; // from the link's folder
+        uid_t owner;
+        mode_t mode;
+        bool asNobody;
+    } rows[] = {
+        {"own list, as nobody", "own.le", kNobody, 0640, true},
+        {"nobody's list, as root", "nobodys.le", kNobody, 0604, false},
+        {"list in a read-only folder, as nobody", "../read-only/lista.le", 0, 0666, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string list = shared + "/" + row.pointsTo;
+        if (!fs::exists(list))
+            MakeFile(list, "old\r\n", row.owner, row.mode);
+        const std::string link = shared + "/link.le";
+        fs::remove(link);
+        ASSERT_EQ(::symlink(row.pointsTo, link.c_str()), 0);
+        const auto save = [&] { WriteListFile(link, {"new"}); };
+
+        EXPECT_EQ(row.asNobody ? ErrorOfInChild(DropPrivileges, save) : ErrorOf(save), "no error");
+
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), row.pointsTo);
+        EXPECT_EQ(ReadBytes(list), "new\r\n");
+        EXPECT_EQ(ModeOf(list), row.mode);
+        EXPECT_EQ(StatOf(list).st_uid, row.owner);
+    }
+    EXPECT_EQ(NamesIn(shared), (Entries{"link.le", "nobodys.le", "own.le"}));
+    EXPECT_EQ(NamesIn(readOnly), (Entries{"lista.le"}));
+}
+
+// A link to a list not made yet: the list is made where the link points, and the link stays.
+TEST_F(ListFileTest, SaveThroughADanglingLinkMakesTheListItNames)
+{
+    ASSERT_EQ(::symlink("new.le", Path("link.le").c_str()), 0);
     WriteListFile(Path("link.le"), {"new"});
-
     EXPECT_TRUE(fs::is_symlink(Path("link.le")));
-    EXPECT_EQ(ReadBytes(Path("real.le")), "new\r\n");
+    EXPECT_EQ(ReadBytes(Path("new.le")), "new\r\n");
 }
 
 TEST(ListFileName, AddsLeUnlessTheNameEndsInIt)

@@ -69,15 +69,19 @@ TEST_F(ListFiles, CancelledDialogsWriteNothingAndChangeNothing)
 TEST_F(ListFiles, FailuresShowTheirIoErrorAndLeaveTheListAsItWas)
 {
     FillList({"/a.avi"});
+    ASSERT_TRUE(QFile::link("/dev/zero", folder.filePath("endless.le")));
     dialogs.AnswerNext(PathIn("missing"));
     Click(form->SpeedButton2);
     dialogs.AnswerNext(PathIn("no-such-folder/lista"));
     Click(form->SpeedButton10);
+    dialogs.AnswerNext(PathIn("endless.le")); // read at once as no list, not without end
+    Click(form->SpeedButton2);
 
-    ASSERT_EQ(dialogs.errorBoxes.size(), 2u);
+    ASSERT_EQ(dialogs.errorBoxes.size(), 3u);
     EXPECT_EQ(dialogs.errorBoxes[0].text, "File not found.");
     EXPECT_EQ(dialogs.errorBoxes[1].text, "Invalid filename.");
     EXPECT_EQ(dialogs.errorBoxes[1].caption, "Sequora");
+    EXPECT_EQ(dialogs.errorBoxes[2].text, "File access denied.");
     EXPECT_EQ(form->Lista->Entries(), std::vector<std::string>{"/a.avi"});
 }
 

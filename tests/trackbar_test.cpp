@@ -3,6 +3,7 @@
 #include "FakeDialogs.h"
 #include "platform/TrackBar.h"
 
+#include <QKeySequence>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QWidget>
@@ -69,7 +70,7 @@ TEST_F(TrackBarTest, EachKeyRaisesOnChangeWithTheNewPosition)
         {Qt::Key_PageDown, 1, 0},
     };
     for (const KeyCase& c : cases) {
-        SCOPED_TRACE(QTest::toString(c.key));
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
         bar->SetPosition(c.start);
         seen.clear();
         QTest::keyClick(bar, c.key);

@@ -18,7 +18,8 @@ public:
     QString Title() const { return title; }
     void SetTitle(const QString& value);
 
-    // Runs the event loop until the main window closes; returns the exit code.
+    // Runs the event loop until the main window closes or a request to end the program
+    // (SIGTERM, SIGINT, SIGHUP) comes; returns the exit code.
     int Run();
 
     // The text of the default error box: the message, with a full stop appended when it is

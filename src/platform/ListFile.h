@@ -13,11 +13,17 @@ using TListEntrySink = std::function<void(std::string&& entry)>;
 
 // Reads the file exactly as named and hands each line to appendEntry as soon as it is read,
 // so that the entries read before a failure are already in the list. An exception thrown by
-// appendEntry ends the reading and goes on to the caller. Failures raise EInOutError.
+// appendEntry ends the reading and goes on to the caller. Failures raise EInOutError. Only a
+// regular file is read, and only up to the size it had when opened; anything else (a folder, a
+// device, a FIFO, a socket) is refused with "File access denied" (code 5) without waiting.
 void ReadListFile(const std::string& path, const TListEntrySink& appendEntry);
 
 // Writes each entry followed by CR LF. The file on disk is replaced only once the new list is
-// completely written and synced, so a failure leaves an existing file as it was.
+// completely written and synced, so a failure or a crash leaves an existing file as it was and
+// no other file behind. A symbolic link is followed and kept; the replaced list's mode is kept,
+// and its owner where the user may give it. An existing list the user may not write, or a name
+// that is not a regular file, is refused with "File access denied" (code 5). Where the folder
+// lets no new file be made, a list the user may write is rewritten in place instead.
 void WriteListFile(const std::string& path, const std::vector<std::string>& entries);
 
 // The name a list is saved under: the chosen name, with ".le" added unless it already ends

@@ -1,0 +1,19 @@
+#pragma once
+// Steps that a request to end the program must not cut half-way. A request that the window
+// thread cannot take in time ends the process from the signal reader's thread (Application);
+// that thread first waits for a running uncut step to end. Plain C++ (no Qt), so that the list
+// files and their fuzz targets can use it.
+
+// Marks an uncut step for as long as it lives: a list file being rewritten in place, which a
+// cut would leave short.
+class TUncutStep {
+public:
+    TUncutStep();
+    ~TUncutStep();
+    TUncutStep(const TUncutStep&) = delete;
+    TUncutStep& operator=(const TUncutStep&) = delete;
+};
+
+// Waits for the uncut step that is running, if any, and keeps others from starting: for the
+// moment just before the process ends. Never called on the thread that runs the steps.
+void HoldUncutSteps();

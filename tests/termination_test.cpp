@@ -1,0 +1,82 @@
+// A request to end the program (SIGTERM at logout, SIGINT, SIGHUP) is acted on also when the
+// window thread is stuck in one step, and never cuts an uncut step. Each case runs in a fresh
+// copy of this test program (a death test), whose application object reads the requests.
+#include "platform/Application.h"
+#include "platform/Termination.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+class Termination : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// A case that never ends is ended by SIGALRM, which fails the exit test.
+constexpr unsigned kGiveUpSeconds = 30;
+
+// The window thread is free: the event loop takes the request and the program ends as on
+// "Chiudi", also when the request came before the loop ran (while a file handed over at start
+// was loaded).
+TEST_F(Termination, AFreeEventLoopEndsAsWhenTheWindowCloses)
+{
+    for (bool beforeTheLoop : {false, true}) {
+        SCOPED_TRACE(beforeTheLoop ? "before the loop" : "while it runs");
+        EXPECT_EXIT(
+            {
+                ::alarm(kGiveUpSeconds);
+                if (beforeTheLoop) {
+                    ::kill(::getpid(), SIGTERM);
+                    ::sleep(1);
+                } else {
+                    QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+                }
+                std::fprintf(stderr, "event loop ended with %d\n", Application->Run());
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "event loop ended with 0");
+    }
+}
+
+// The window thread never comes back to the event loop (a read from a network file system that
+// does not answer): the process ends all the same, with the signal's number plus 128.
+TEST_F(Termination, AStuckWindowThreadDoesNotKeepTheProgramAlive)
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(
+            {
+                ::alarm(kGiveUpSeconds);
+                ::kill(::getpid(), signal);
+                for (;;)
+                    ::pause();
+            },
+            ::testing::ExitedWithCode(128 + signal), "");
+    }
+}
+
+// A list being rewritten in place is finished before the process ends.
+TEST_F(Termination, AnUncutStepEndsBeforeTheProcessDoes)
+{
+    EXPECT_EXIT(
+        {
+            ::alarm(kGiveUpSeconds);
+            {
+                const TUncutStep step;
+                ::kill(::getpid(), SIGTERM);
+                ::sleep(4); // longer than the event loop is given to take the request
+                std::fputs("step finished\n", stderr);
+            }
+            for (;;)
+                ::pause();
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "step finished");
+}
+
+} // namespace
