@@ -241,7 +241,9 @@ TEST_F(Mpris, VolumeIsTheTrackBarsPosition)
     ASSERT_EQ(MixerDevice().writes.size(), 2u) << "volume, then mute, as a move of the track bar";
     EXPECT_EQ(MixerDevice().writes[0].values, (MixerValues{32768, 32768}));
 
-    // The mixer reports a change made elsewhere; the track bar follows, and so do clients.
+    // The mixer reports a change made elsewhere; the track bar follows, and so do clients
+    // (once they have heard of the change they asked for).
+    LetClientsHear();
     recorder.changes.clear();
     MixerDevice().lines[0].controls[0].values = {6553, 6553};
     MixerDevice().RaiseControlChange(0);
