@@ -2,14 +2,15 @@
 // test run's X server and sound server: lists played through, ends that the engine reports
 // late or in another way, and files that hold the engine up.
 #include "Clips.h"
+#include "MpvPlayer.h"
 #include "platform/Events.h"
 #include "platform/Exceptions.h"
 #include "platform/MediaPlayer.h"
 #include "platform/MpvDevice.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -18,17 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // What descriptor 0 is: the engine must never close it under its owner.
 struct DescriptorZero {
@@ -60,13 +50,7 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs the test run's X server and sound server";
-        TMediaPlayer::SetDeviceFactory([this] {
-            auto made = std::make_unique<MpvDevice>();
-            device = made.get();
-            return made;
-        });
-        player = std::make_unique<TMediaPlayer>(nullptr);
-        TMediaPlayer::SetDeviceFactory(nullptr);
+        player = PlayerOverMpv(device);
         player->OnNotify = [this](TObject*) { ++notifies; };
     }
 
@@ -77,7 +61,7 @@ protected:
         player->Open();
         const int before = notifies;
         player->Play();
-        return WaitUntil([&] { return notifies > before; }, timeoutMs);
+        return QTest::qWaitFor([&] { return notifies > before; }, timeoutMs);
     }
 
     MpvDevice* device = nullptr;
@@ -157,7 +141,7 @@ TEST_F(EngineSessionTest, AFileThatHoldsTheEngineUpFailsInTimeWhileTheLoopRuns)
     EXPECT_LT(clock.elapsed(), 4000);
     EXPECT_GT(ticks, 20);
     EXPECT_EQ(player->Mode(), mpNotReady);
-    EXPECT_TRUE(WaitUntil([&] { return handled == 1; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return handled == 1; }, 1000));
     EXPECT_TRUE(handledAfterOpen);
 
     ASSERT_TRUE(PlaysToItsEnd(Clips::Avi()));

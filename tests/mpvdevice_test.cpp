@@ -1,6 +1,7 @@
 // The media player over the real libmpv device, on clips made with ffmpeg; no picture and
 // no sound are put out (vo=null, ao=null).
 #include "Clips.h"
+#include "MpvPlayer.h"
 #include "platform/Exceptions.h"
 #include "platform/MediaPlayer.h"
 #include "platform/MpvDevice.h"
@@ -83,13 +84,7 @@ protected:
 
     MpvDeviceTest()
     {
-        TMediaPlayer::SetDeviceFactory([this] {
-            auto made = std::make_unique<MpvDevice>();
-            device = made.get();
-            return made;
-        });
-        player = std::make_unique<TMediaPlayer>(nullptr);
-        TMediaPlayer::SetDeviceFactory(nullptr);
+        player = PlayerOverMpv(device);
         player->OnNotify = [this](TObject*) { ++notifies; };
     }
 
