@@ -76,6 +76,9 @@ void TForm1::CreateComponents()
     OpenDialog2->Filter = "Files Lista Esecuzione (*.le)|*.le";
     Timer1 = new TTimer(this);
     Timer1->SetInterval(10);
+    // The position tick has nothing to do unless a clip plays, so the timer sleeps meanwhile.
+    Timer1->SetSleeping(Player->Mode() != mpPlaying);
+    Player->OnPlayingChange = [this](bool playing) { Timer1->SetSleeping(!playing); };
     Mixer = new TAudioMixer(this, 0);
 
     PlaceWindowChildren();

@@ -133,14 +133,22 @@ TEST_F(AboutDialog, OpensCentredOnTheScreenWhereverTheMainWindowIs)
     }
 }
 
-TEST_F(AboutDialog, TheTimerKeepsTickingBehindTheOpenDialog)
+TEST_F(AboutDialog, TheTimerKeepsFollowingAPlayingClipBehindTheOpenDialog)
 {
+    dialogs.AnswerNext("clip.avi");
+    Click(form->SpeedButton4);
     int ticks = 0;
-    form->Timer1->OnTimer = [&](TObject*) { ++ticks; };
+    const TNotifyEvent followPosition = form->Timer1->OnTimer;
+    form->Timer1->OnTimer = [&](TObject* sender) {
+        ++ticks;
+        followPosition(sender);
+    };
     OpenAbout([&](TfmDlgAbout& open) {
         const int atOpening = ticks;
+        Media().Advance(400);
         QTest::qWait(150);
         EXPECT_GE(ticks - atOpening, 5) << "10 ms ticks during 150 ms inside the modal loop";
+        EXPECT_EQ(form->Slider->Value(), 400);
         Click(open.Button1);
     });
 }

@@ -22,6 +22,29 @@ std::unique_ptr<MediaDevice> MakeDevice()
 
 } // namespace
 
+// Put at the top of every call that can change the mode: when the call ends, also by an
+// exception, a change in whether the mode reads Playing is told.
+class TMediaPlayer::PlayingWatch {
+public:
+    explicit PlayingWatch(TMediaPlayer& player) : player(player) {}
+    ~PlayingWatch() { player.ReportPlaying(); }
+    PlayingWatch(const PlayingWatch&) = delete;
+    PlayingWatch& operator=(const PlayingWatch&) = delete;
+
+private:
+    TMediaPlayer& player;
+};
+
+void TMediaPlayer::ReportPlaying()
+{
+    const bool playing = Mode() == mpPlaying;
+    if (playing == reportedPlaying)
+        return;
+    reportedPlaying = playing;
+    if (OnPlayingChange)
+        OnPlayingChange(playing);
+}
+
 void TMediaPlayer::SetDeviceFactory(DeviceFactory factory)
 {
     Factory() = std::move(factory);
@@ -37,6 +60,7 @@ TMediaPlayer::TMediaPlayer(QObject* owner) : QObject(owner), device(MakeDevice()
 
 TMediaPlayer::~TMediaPlayer()
 {
+    OnPlayingChange = nullptr;
     Close();
     device->SetListener(nullptr);
 }
@@ -70,6 +94,7 @@ void TMediaPlayer::EndRequest()
 // from clip to clip; as far as the player goes, the old clip is closed first.
 void TMediaPlayer::Open()
 {
+    const PlayingWatch watch(*this);
     EndRequest();
     clipOpen = false;
     run = Run::Stopped;
@@ -83,6 +108,7 @@ void TMediaPlayer::Open()
 
 void TMediaPlayer::Close()
 {
+    const PlayingWatch watch(*this);
     if (!clipOpen)
         return;
     EndRequest();
@@ -104,12 +130,14 @@ void TMediaPlayer::StartPlaying()
 
 void TMediaPlayer::Play()
 {
+    const PlayingWatch watch(*this);
     RequireClip();
     StartPlaying();
 }
 
 void TMediaPlayer::Pause()
 {
+    const PlayingWatch watch(*this);
     RequireClip();
     switch (Mode()) {
     case mpPlaying:
@@ -133,6 +161,7 @@ void TMediaPlayer::Pause()
 
 void TMediaPlayer::Stop()
 {
+    const PlayingWatch watch(*this);
     RequireClip();
     EndRequest();
     device->Stop();
@@ -149,6 +178,7 @@ void TMediaPlayer::MoveTo(int ms)
 
 void TMediaPlayer::Step()
 {
+    const PlayingWatch watch(*this);
     RequireClip();
     if (!showsVideo || stepSize == 0)
         return;
@@ -160,6 +190,7 @@ void TMediaPlayer::Step()
 
 void TMediaPlayer::Back()
 {
+    const PlayingWatch watch(*this);
     RequireClip();
     if (!showsVideo || stepSize == 0)
         return;
@@ -168,6 +199,7 @@ void TMediaPlayer::Back()
 
 void TMediaPlayer::SetPosition(int ms)
 {
+    const PlayingWatch watch(*this);
     RequireClip();
     MoveTo(ms);
 }
@@ -205,6 +237,7 @@ TMPModes TMediaPlayer::Mode() const
 // position timer copies the full length into the slider before the notify arrives.
 void TMediaPlayer::ClipEnded()
 {
+    const PlayingWatch watch(*this);
     if (run != Run::Playing)
         return;
     run = Run::Stopped;
@@ -214,6 +247,7 @@ void TMediaPlayer::ClipEnded()
 
 void TMediaPlayer::FinishEndHold()
 {
+    const PlayingWatch watch(*this);
     EndRequest();
 }
 
@@ -224,6 +258,7 @@ void TMediaPlayer::VideoKeyPressed(TVideoKey key)
 
 void TMediaPlayer::ClipLost()
 {
+    const PlayingWatch watch(*this);
     if (!clipOpen)
         return;
     clipOpen = false;

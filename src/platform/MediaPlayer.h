@@ -41,6 +41,9 @@ public:
     TNotifyEvent OnNotify;
     // A key for one of the window's controls, pressed in the video window.
     TVideoKeyEvent OnVideoKey;
+    // Told, as it happens, whenever the mode starts or stops reading Playing; for whoever has
+    // work only while a clip plays.
+    std::function<void(bool playing)> OnPlayingChange;
 
     void Open();
     void Close();
@@ -74,6 +77,9 @@ private:
     void ClipLost() override;
     void VideoKeyPressed(TVideoKey key) override;
 
+    class PlayingWatch;
+    void ReportPlaying();
+
     std::unique_ptr<MediaDevice> device;
     QTimer endHold;
     bool clipOpen = false;
@@ -83,4 +89,5 @@ private:
     bool holdingEnd = false;
     int stepSize = 0;
     bool showsVideo = false;
+    bool reportedPlaying = false;
 };
