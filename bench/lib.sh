@@ -1,0 +1,83 @@
+# Shared by the whole-program benchmarks: a display and a sound server of the run's own (Xvfb
+# with openbox, PulseAudio with a null sink reached through ALSA's pulse plugin), started here
+# and stopped when the script ends, and readings of a running process.
+set -euo pipefail
+
+quick=0
+if [ "${1:-}" = "--quick" ]; then quick=1; shift; fi
+build=$(realpath "${1:-build}")
+for tool in "$build/sequora" "$build/bench/bare_window" "$build/bench/xwatch"; do
+  [ -x "$tool" ] || { echo "missing $tool: build first (scripts/build.sh)" >&2; exit 1; }
+done
+for command in Xvfb openbox pulseaudio pactl xdotool; do
+  command -v "$command" >/dev/null || { echo "SKIP: $command is missing (scripts/deps.sh)"; exit 77; }
+done
+
+work=$(mktemp -d /tmp/sequora-bench.XXXXXX)
+server_pids=()
+program_pids=()
+stop_all() {
+  for pid in "${program_pids[@]}" "${server_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap stop_all EXIT
+
+export DISPLAY=:$((300 + RANDOM % 200))
+Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 & server_pids+=($!)
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+openbox >"$work/openbox.log" 2>&1 & server_pids+=($!)
+
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_RUNTIME_DIR" "$work/home" && chmod 700 "$XDG_RUNTIME_DIR"
+export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+HOME=$work/home pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+  --log-target=file:"$work/pulse.log" -L "module-native-protocol-unix auth-anonymous=1" \
+  -L "module-null-sink sink_name=bench_null" -L "module-always-sink" & server_pids+=($!)
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+pactl set-default-sink bench_null
+printf 'pcm.!default { type pulse }\nctl.!default { type pulse }\n' >"$work/asoundrc"
+export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/asoundrc
+sleep 0.5   # let the window manager settle
+
+# The colours the benchmarks look for: the play list's background, and the entries' text.
+list_blue=0a246a
+entry_yellow=ffff00
+bare_grey=efefef
+
+# Starts a program, waits until its window is on the screen and painted, and prints the
+# milliseconds it took and its pid. Arguments: title, x, y, colour, program and arguments.
+start_shown() {
+  local result
+  result=$("$build/bench/xwatch" shown "$@") || { echo "window $1 never showed" >&2; return 1; }
+  program_pids+=("${result#* }")
+  echo "$result"
+}
+
+stop_program() {
+  kill "$1" 2>/dev/null || true
+  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done
+  kill -9 "$1" 2>/dev/null || true
+}
+
+# Context switches of all the process's threads so far: each is a time it woke up or was
+# pre-empted.
+switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/{n += $2} END{print n}'; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+pss_kib() { awk '/^Pss:/{print $2}' "/proc/$1/smaps_rollup"; }
+
+# Wake-ups per second and CPU in percent of a core over a span of seconds.
+idle_figures() {
+  local pid=$1 span=$2 s0 c0 hz
+  hz=$(getconf CLK_TCK)
+  s0=$(switches "$pid"); c0=$(cpu_ticks "$pid")
+  sleep "$span"
+  awk -v s="$(( $(switches "$pid") - s0 ))" -v c="$(( $(cpu_ticks "$pid") - c0 ))" -v span="$span" -v hz="$hz" \
+    'BEGIN{printf "%.1f %.2f\n", s / span, c * 100 / hz / span}'
+}
+
+median() { sort -g | awk '{v[NR] = $1} END{if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# Our figure against the reference's: "ours, reference, ratio". A reference of 0 with a figure
+# of 0 is a ratio of 1.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN{if (b == 0) print (a == 0 ? "1.00" : "inf"); else printf "%.2f\n", a / b}'; }

@@ -1,0 +1,241 @@
+// Times what a user sees on an X display, for the whole-program benchmarks:
+//
+//   xwatch shown TITLE X Y COLOUR -- PROGRAM [ARGS...]
+//       starts the program and waits until its window named TITLE is on the screen and painted
+//       (the pixel at X,Y inside it has COLOUR); prints the milliseconds and the program's pid.
+//   xwatch painted WINDOW X Y W H COLOUR -- COMMAND [ARGS...]
+//       runs the command (a key press, say), then waits until some pixel of the rectangle
+//       inside WINDOW has COLOUR; prints the milliseconds from the command's start.
+//
+// COLOUR is RRGGBB in hex; a pixel matches when each channel is within 40 of it. Gives up
+// after 60 s with exit status 1.
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kGiveUp = std::chrono::seconds(60);
+
+template <class Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <class Reply>
+ReplyPtr<Reply> Own(Reply* reply)
+{
+    return ReplyPtr<Reply>(reply, &std::free);
+}
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool Near(int red, int green, int blue) const
+    {
+        return std::abs(red - r) <= 40 && std::abs(green - g) <= 40 && std::abs(blue - b) <= 40;
+    }
+};
+
+Rgb ParseColour(const char* text)
+{
+    const unsigned long value = std::strtoul(text, nullptr, 16);
+    return {int(value >> 16 & 0xff), int(value >> 8 & 0xff), int(value & 0xff)};
+}
+
+class Display {
+public:
+    Display() : connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(connection)) {
+            std::fprintf(stderr, "xwatch: no X display\n");
+            std::exit(2);
+        }
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    }
+    ~Display() { xcb_disconnect(connection); }
+
+    xcb_connection_t* connection;
+    xcb_window_t root;
+
+    std::string Title(xcb_window_t window) const
+    {
+        auto reply = Own(xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+            nullptr));
+        if (!reply)
+            return {};
+        return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                           xcb_get_property_value_length(reply.get()));
+    }
+
+    bool Viewable(xcb_window_t window) const
+    {
+        auto reply = Own(xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, window), nullptr));
+        return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    std::vector<xcb_window_t> Children(xcb_window_t window) const
+    {
+        auto reply = Own(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+        if (!reply)
+            return {};
+        const xcb_window_t* children = xcb_query_tree_children(reply.get());
+        return {children, children + xcb_query_tree_children_length(reply.get())};
+    }
+
+    // A viewable window named `title` among the top-level windows and their children (a
+    // window manager puts each client inside a frame of its own).
+    std::optional<xcb_window_t> FindShown(const std::string& title) const
+    {
+        for (xcb_window_t top : Children(root)) {
+            std::vector<xcb_window_t> candidates = Children(top);
+            candidates.push_back(top);
+            for (xcb_window_t window : candidates)
+                if (Title(window) == title && Viewable(window))
+                    return window;
+        }
+        return std::nullopt;
+    }
+
+    // Whether some pixel of the rectangle has the colour (24-bit TrueColor, 32 bits a pixel).
+    bool HasColour(xcb_window_t window, int x, int y, int width, int height, Rgb colour) const
+    {
+        auto image = Own(xcb_get_image_reply(
+            connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(x), int16_t(y),
+                          uint16_t(width), uint16_t(height), ~0u),
+            nullptr));
+        if (!image)
+            return false;
+        const uint8_t* data = xcb_get_image_data(image.get());
+        const int length = xcb_get_image_data_length(image.get());
+        for (int i = 0; i + 3 < length; i += 4)
+            if (colour.Near(data[i + 2], data[i + 1], data[i]))
+                return true;
+        return false;
+    }
+
+    // Wakes on every window mapped anywhere on the screen.
+    void WatchMaps()
+    {
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+    }
+    void WatchChildrenOf(xcb_window_t window)
+    {
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+    }
+};
+
+pid_t Start(char** argv)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The program's output would hold the pipe of whoever reads ours.
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execvp(argv[0], argv);
+        std::perror("xwatch: exec");
+        _exit(127);
+    }
+    return pid;
+}
+
+double MsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int Shown(Display& display, const std::string& title, int x, int y, Rgb colour, char** command)
+{
+    display.WatchMaps();
+    const auto start = Clock::now();
+    const pid_t pid = Start(command);
+    // Maps wake the search; a slow look every 10 ms covers a map seen before its frame was
+    // watched.
+    std::optional<xcb_window_t> window;
+    auto lastLook = start;
+    while (!window) {
+        if (Clock::now() - start > kGiveUp)
+            return 1;
+        bool mapped = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(display.connection)) {
+            const int type = event->response_type & 0x7f;
+            if (type == XCB_CREATE_NOTIFY)
+                display.WatchChildrenOf(reinterpret_cast<xcb_create_notify_event_t*>(event)->window);
+            mapped = mapped || type == XCB_MAP_NOTIFY;
+            std::free(event);
+        }
+        if (mapped || Clock::now() - lastLook > std::chrono::milliseconds(10)) {
+            lastLook = Clock::now();
+            window = display.FindShown(title);
+        }
+        if (!window)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    while (!display.HasColour(*window, x, y, 1, 1, colour)) {
+        if (Clock::now() - start > kGiveUp)
+            return 1;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    std::printf("%.1f %d\n", MsSince(start), int(pid));
+    return 0;
+}
+
+int Painted(Display& display, xcb_window_t window, int x, int y, int width, int height, Rgb colour,
+            char** command)
+{
+    const auto start = Clock::now();
+    int status = 0;
+    waitpid(Start(command), &status, 0);
+    while (!display.HasColour(window, x, y, width, height, colour)) {
+        if (Clock::now() - start > kGiveUp)
+            return 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::printf("%.1f\n", MsSince(start));
+    return 0;
+}
+
+char** CommandAfterDashes(int argc, char** argv, int from)
+{
+    for (int i = from; i < argc; ++i)
+        if (std::strcmp(argv[i], "--") == 0 && i + 1 < argc)
+            return argv + i + 1;
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Display display;
+    if (argc >= 8 && std::strcmp(argv[1], "shown") == 0) {
+        if (char** command = CommandAfterDashes(argc, argv, 6))
+            return Shown(display, argv[2], std::atoi(argv[3]), std::atoi(argv[4]), ParseColour(argv[5]), command);
+    }
+    if (argc >= 10 && std::strcmp(argv[1], "painted") == 0) {
+        if (char** command = CommandAfterDashes(argc, argv, 8))
+            return Painted(display, xcb_window_t(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]),
+                           std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), ParseColour(argv[7]),
+                           command);
+    }
+    std::fprintf(stderr, "usage: xwatch shown TITLE X Y RRGGBB -- PROGRAM...\n"
+                         "       xwatch painted WINDOW X Y W H RRGGBB -- COMMAND...\n");
+    return 2;
+}
