@@ -19,11 +19,21 @@ namespace {
 
 constexpr int kEntries = 1000000;
 
+// The names of the entries: plain ASCII, accented in Latin-1 bytes (as an old file system or
+// list file gives them), accented in UTF-8.
+enum Names { kAscii, kLatin1, kUtf8 };
+const char* const kNameKinds[] = {"ascii", "latin1", "utf8"};
+
 // About 60 bytes each, all different.
-std::string EntryText(int i)
+std::string EntryText(int i, int names = kAscii)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "/home/utente/Video/vacanze/clip numero %07d.avi", i);
+    static const char* const formats[] = {
+        "/home/utente/Video/vacanze/clip numero %07d.avi",
+        "/home/utente/Video/vacanze/citt\xE0 e caff\xE8 %07d.avi",
+        "/home/utente/Video/vacanze/citt\xC3\xA0 e caff\xC3\xA8 %07d.avi",
+    };
+    char text[80];
+    std::snprintf(text, sizeof text, formats[names], i);
     return text;
 }
 
@@ -53,15 +63,16 @@ void BM_AppendMillionEntries(benchmark::State& state)
         const long before = ResidentKiB();
         state.ResumeTiming();
         for (int i = 0; i < kEntries; ++i)
-            form->Lista->Append(EntryText(i));
+            form->Lista->Append(EntryText(i, static_cast<int>(state.range(0))));
         QApplication::processEvents();
         state.PauseTiming();
         state.counters["rss_added_MB"] = (ResidentKiB() - before) / 1024.0;
         form.reset();
         state.ResumeTiming();
     }
+    state.SetLabel(kNameKinds[state.range(0)]);
 }
-BENCHMARK(BM_AppendMillionEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AppendMillionEntries)->DenseRange(kAscii, kUtf8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One editing command on a full list, its repaint included.
 template <class Command>
@@ -98,22 +109,24 @@ BENCHMARK(BM_DeleteWidest)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 QTemporaryDir* folder = nullptr;
 
-std::string ListPath()
+std::string ListPath(int names = kAscii)
 {
-    return folder->filePath("million.le").toStdString();
+    return folder->filePath(QStringLiteral("million-%1.le").arg(kNameKinds[names])).toStdString();
 }
 
-void WriteMillionLineFile()
+void WriteMillionLineFiles()
 {
-    std::ofstream out(ListPath(), std::ios::binary);
-    for (int i = 0; i < kEntries; ++i)
-        out << EntryText(i) << "________\r\n";   // 70 bytes a line
+    for (int names : {kAscii, kLatin1, kUtf8}) {
+        std::ofstream out(ListPath(names), std::ios::binary);
+        for (int i = 0; i < kEntries; ++i)
+            out << EntryText(i, names) << "________\r\n";   // about 70 bytes a line
+    }
 }
 
-double WcSeconds()
+double WcSeconds(int names = kAscii)
 {
     const auto start = std::chrono::steady_clock::now();
-    const std::string command = "wc -l '" + ListPath() + "' >/dev/null";
+    const std::string command = "wc -l '" + ListPath(names) + "' >/dev/null";
     if (std::system(command.c_str()) != 0)
         return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -128,19 +141,21 @@ void BM_LoadMillionLineFile(benchmark::State& state)
         auto form = std::make_unique<TForm1>();
         form->show();
         QApplication::processEvents();
-        dialogs.AnswerNext(QByteArray::fromStdString(ListPath()));
+        const int names = static_cast<int>(state.range(0));
+        dialogs.AnswerNext(QByteArray::fromStdString(ListPath(names)));
         state.ResumeTiming();
         form->ApriListaEsecuzione1Click(nullptr);
         form->Lista->repaint();
         state.PauseTiming();
         if (form->Lista->Count() != kEntries)
             state.SkipWithError("the list did not load whole");
-        state.counters["wc_l_ms"] = WcSeconds() * 1000;
+        state.counters["wc_l_ms"] = WcSeconds(names) * 1000;
         form.reset();
         state.ResumeTiming();
     }
+    state.SetLabel(kNameKinds[state.range(0)]);
 }
-BENCHMARK(BM_LoadMillionLineFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadMillionLineFile)->DenseRange(kAscii, kUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SaveMillionEntries(benchmark::State& state)
 {
@@ -168,7 +183,7 @@ int main(int argc, char** argv)
     ScopedFakeMixer mixer({line});
     QTemporaryDir dir;
     folder = &dir;
-    WriteMillionLineFile();
+    WriteMillionLineFiles();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

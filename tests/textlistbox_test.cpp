@@ -3,6 +3,7 @@
 #include "platform/TextListBox.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -90,6 +91,53 @@ TEST(TextListBox, ScrollRangeFollowsTheWidestEntry)
     list.Append(std::string(300, 'W'));
     QCoreApplication::processEvents();
     EXPECT_EQ(list.horizontalScrollBar()->maximum(), list.HorizontalExtent() - list.viewport()->width());
+}
+
+// Each entry's width, taken from cached advances, against the whole text measured in the font
+// the list draws that entry in. The names are bytes as the file system gives them.
+TEST(TextListBox, EntriesAreAsWideAsTheListDrawsThem)
+{
+    const std::vector<std::string> names = {
+        "/home/utente/Video/vacanze/clip numero 0000001.avi",
+        "/v/AVATAR Tea WAVE To office fiancée.avi",         // kerning pairs and ligatures
+        "/v/Caff\xC3\xA8 perch\xC3\xA9 citt\xC3\xA0.avi",   // UTF-8 accents
+        "/v/Caff\xE8 perch\xE9.avi",                          // Latin-1 bytes, not UTF-8
+        "/v/\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xD0\x9A\xD0\xB8.avi",   // Greek, Cyrillic
+        "/v/\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9.avi",   // Arabic: joined
+        "/v/e\xCC\x81te\xCC\x81.avi",                        // combining accents
+        "/v/\xF0\x9F\x8E\xAC film.avi",                        // beyond the basic plane
+        "/v/tab\there.avi",                                   // a control character
+        "",
+    };
+    TTextListBox list(nullptr);
+    for (const std::string& name : names)
+        list.Append(name);
+    QCoreApplication::processEvents();
+    for (int row = 0; row < list.Count(); ++row) {
+        const QModelIndex index = list.model()->index(row, 0);
+        const QVariant rowFont = index.data(Qt::FontRole);
+        const QFont drawnIn = rowFont.isValid() ? rowFont.value<QFont>().resolve(list.font()) : list.font();
+        const int drawn = QFontMetrics(drawnIn).horizontalAdvance(index.data().toString());
+        EXPECT_EQ(list.TextWidth(names[row]), drawn) << "entry " << row;
+        // A second measure comes from the cache and must agree.
+        EXPECT_EQ(list.TextWidth(names[row]), drawn) << "entry " << row << ", again";
+    }
+    EXPECT_FALSE(list.model()->index(5, 0).data(Qt::FontRole).value<QFont>().styleStrategy() & QFont::PreferNoShaping)
+        << "Arabic is drawn shaped";
+}
+
+TEST(TextListBox, ANewFontMeasuresTheEntriesAgain)
+{
+    TTextListBox list(nullptr);
+    list.Append(std::string(40, 'W'));
+    const int before = list.HorizontalExtent();
+    QFont bigger = list.font();
+    bigger.setPointSize(bigger.pointSize() * 2);
+    bigger.setKerning(true);
+    list.setFont(bigger);
+    EXPECT_EQ(list.HorizontalExtent(), BruteForceExtent(list));
+    EXPECT_GT(list.HorizontalExtent(), before * 3 / 2);
+    EXPECT_FALSE(list.font().kerning()) << "entries are drawn as they are measured";
 }
 
 TEST(TextListBox, DeletingTheWidestOrClearingReturnsTheViewToItsLeftEdge)

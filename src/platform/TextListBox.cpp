@@ -1,5 +1,6 @@
 #include "platform/TextListBox.h"
 
+#include "platform/EntryWidths.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 
@@ -61,6 +62,7 @@ public:
     int widest = 0;
     int shownRows = 0;
     int updateDepth = 0;
+    const EntryWidths* measure = nullptr;
 
     int rowCount(const QModelIndex& parent) const override
     {
@@ -69,9 +71,14 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= shownRows)
+        if (!index.isValid() || index.row() >= shownRows)
             return {};
-        return QFile::decodeName(QByteArray::fromStdString(entries[index.row()]));
+        if (role == Qt::DisplayRole)
+            return EntryWidths::DisplayText(entries[index.row()]);
+        // Text that needs shaping is drawn, and measured, in the shaping font.
+        if (role == Qt::FontRole && EntryWidths::NeedsShaping(EntryWidths::DisplayText(entries[index.row()])))
+            return measure->ShapingFont();
+        return {};
     }
 
     // The view learns of appended entries from ShowPending, in one step.
@@ -120,6 +127,15 @@ public:
         endMoveRows();
     }
 
+    void Remeasure()
+    {
+        widest = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            widths[i] = measure->Width(entries[i]);
+            widest = std::max(widest, widths[i]);
+        }
+    }
+
     void Clear()
     {
         beginResetModel();
@@ -162,9 +178,8 @@ TTextListBox::TTextListBox(QWidget* parent)
     SetBold(this, true);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    const QFontMetrics metrics(font());
-    for (int byte = 0; byte < 128; ++byte)
-        advance[byte] = metrics.horizontalAdvance(QChar(byte));
+    setFont(EntryWidths::PlainFont(font()));
+    FontChanged();
 }
 
 TTextListBox::~TTextListBox()
@@ -191,18 +206,32 @@ const std::vector<std::string>& TTextListBox::Entries() const
 
 int TTextListBox::TextWidth(const std::string& entry) const
 {
-    int width = 0;
-    for (unsigned char byte : entry) {
-        if (byte >= 128)
-            return QFontMetrics(font()).horizontalAdvance(QFile::decodeName(QByteArray::fromStdString(entry)));
-        width += advance[byte];
-    }
-    return width;
+    return measure->Width(entry);
 }
 
 int TTextListBox::HorizontalExtent() const
 {
-    return listModel->widest + advance[static_cast<unsigned char>('x')];
+    return listModel->widest + measure->Width("x");
+}
+
+// Entries are drawn in the plain font and measured by the advances of that font.
+void TTextListBox::FontChanged()
+{
+    if (!EntryWidths::IsPlain(font())) {
+        setFont(EntryWidths::PlainFont(font()));   // its own font change measures again
+        return;
+    }
+    measure = std::make_unique<EntryWidths>(font());
+    listModel->measure = measure.get();
+    listModel->Remeasure();
+    ExtentChanged();
+}
+
+void TTextListBox::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange && measure)
+        FontChanged();
 }
 
 int TTextListBox::Append(std::string entry)

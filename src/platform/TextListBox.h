@@ -12,6 +12,7 @@
 #include <vector>
 
 class TextListModel;
+class EntryWidths;
 
 using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& Files)>;
 
@@ -65,14 +66,16 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void ShowAppended();
     void KeepCurrentEntry();
     void ExtentChanged();
+    void FontChanged();
 
     std::unique_ptr<TextListModel> listModel;
-    int advance[128] = {};   // advances of the ASCII bytes in the list's font
+    std::unique_ptr<EntryWidths> measure;
     bool showScheduled = false;
 };
 

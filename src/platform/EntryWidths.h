@@ -1,0 +1,48 @@
+#pragma once
+// The widths of play list entries as the list draws them, from cached advances of single
+// characters, so that a million entries are measured in the time it takes to read them.
+//
+// The list draws its entries in a plain font: no kerning, and no shaping for scripts that do
+// not need it. Text in such a font is exactly as wide as the sum of its characters' advances.
+// An entry that needs shaping (marks, joining or reordering scripts, characters beyond the basic
+// plane, format controls) is drawn in the shaping font and measured whole; one with control
+// characters is measured whole too.
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QString>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class EntryWidths {
+public:
+    explicit EntryWidths(const QFont& font);
+
+    // The font the list draws its entries in, made from the list's own font.
+    static QFont PlainFont(QFont font);
+    static bool IsPlain(const QFont& font);
+    // The font for entries that need shaping.
+    const QFont& ShapingFont() const { return shapingFont; }
+    // The text of an entry as the list shows it.
+    static QString DisplayText(std::string_view entry);
+    static bool NeedsShaping(const QString& text);
+
+    // The entry's width in pixels, as drawn.
+    int Width(std::string_view entry) const;
+
+private:
+    // Advances are kept in 64ths of a pixel, the unit the text layout adds them up in.
+    static constexpr int32_t kUnknown = -1;
+    static constexpr int32_t kMeasureWhole = -2;
+
+    int32_t Advance(char16_t character) const;
+    int MeasureWhole(const QString& text) const;
+    static int Pixels(int64_t sixtyFourths) { return static_cast<int>((sixtyFourths + 32) >> 6); }
+
+    QFont plainFont;
+    QFont shapingFont;
+    QFontMetricsF plainMetrics;
+    mutable std::vector<int32_t> advances;   // one for each character of the basic plane
+};
