@@ -1,6 +1,7 @@
 // The play list editing commands and the list files.
 #include "UMain.h"
 
+#include "platform/BusyCursor.h"
 #include "platform/ListFile.h"
 
 void TForm1::AggiungiVideoAllaListaEsecuzione1Click(TObject*)
@@ -59,6 +60,7 @@ void TForm1::ApriListaEsecuzione1Click(TObject*)
 // Appends the entries of a list file after the list; those read before a failure stay.
 void TForm1::LoadListFile(const std::string& path)
 {
+    const TBusyCursor busy(Lista);   // until the list has painted what was read
     TListUpdate update(*Lista);
     ReadListFile(path, [this](std::string&& entry) { Lista->Append(std::move(entry)); });
 }

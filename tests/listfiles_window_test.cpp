@@ -1,6 +1,7 @@
 // Saving and loading ".le" list files from the main window.
 #include "WindowFixture.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <fstream>
 #include <sstream>
@@ -83,6 +84,56 @@ TEST_F(ListFiles, FailuresShowTheirIoErrorAndLeaveTheListAsItWas)
     EXPECT_EQ(dialogs.errorBoxes[1].caption, "Sequora");
     EXPECT_EQ(dialogs.errorBoxes[2].text, "File access denied.");
     EXPECT_EQ(form->Lista->Entries(), std::vector<std::string>{"/a.avi"});
+}
+
+// Writes down the cursor over the program at each paint of the list.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* painted) { painted->installEventFilter(this); }
+    std::vector<bool> busyAtPaint;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            busyAtPaint.push_back(QApplication::overrideCursor() != nullptr);
+        return false;
+    }
+};
+
+TEST_F(ListFiles, LoadingShowsTheBusyCursorFromTheAnswerUntilTheListIsPainted)
+{
+    std::ofstream(folder.filePath("lista.le").toStdString()) << "/a.avi\r\n/b.avi\r\n";
+    QTest::qWait(50);
+    std::vector<bool> busyWhileAppending;
+    QObject::connect(form->Lista->model(), &QAbstractItemModel::rowsInserted, form.get(),
+                     [&] { busyWhileAppending.push_back(QApplication::overrideCursor() != nullptr); });
+    PaintWatch paints(form->Lista->viewport());
+
+    dialogs.AnswerNext(PathIn("lista.le"));
+    Click(form->SpeedButton2);
+    EXPECT_EQ(busyWhileAppending, std::vector<bool>{true});
+    ASSERT_NE(QApplication::overrideCursor(), nullptr) << "the list has not painted yet";
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+    QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
+    ASSERT_FALSE(paints.busyAtPaint.empty());
+    EXPECT_TRUE(paints.busyAtPaint.front()) << "the list painted the new entries under the busy cursor";
+}
+
+TEST_F(ListFiles, AFailedLoadOrAHiddenListGivesTheCursorBack)
+{
+    dialogs.AnswerNext(PathIn("missing"));
+    Click(form->SpeedButton2);
+    QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
+
+    std::ofstream(folder.filePath("lista.le").toStdString()) << "/a.avi\r\n";
+    form->ChangeVisibClick(nullptr);
+    ASSERT_FALSE(form->Lista->isVisible());
+    dialogs.AnswerNext(PathIn("lista.le"));
+    Click(form->SpeedButton2);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(form->Lista->Count(), 1);
 }
 
 } // namespace
