@@ -4,6 +4,8 @@
 #include "platform/BusyCursor.h"
 #include "platform/ListFile.h"
 
+#include <filesystem>
+
 void TForm1::AggiungiVideoAllaListaEsecuzione1Click(TObject*)
 {
     if (OpenDialog1->Execute())
@@ -62,5 +64,10 @@ void TForm1::LoadListFile(const std::string& path)
 {
     const TBusyCursor busy(Lista);   // until the list has painted what was read
     TListUpdate update(*Lista);
+    // Room for the file's lines, guessed from its size (paths are rarely shorter than 16 bytes).
+    std::error_code unknownSize;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, unknownSize);
+    if (!unknownSize)
+        Lista->Reserve(bytes / 16);
     ReadListFile(path, [this](std::string&& entry) { Lista->Append(std::move(entry)); });
 }

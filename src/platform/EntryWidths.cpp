@@ -66,14 +66,12 @@ bool EntryWidths::NeedsShaping(const QString& text)
     return false;
 }
 
-int32_t EntryWidths::Advance(char16_t character) const
+int32_t EntryWidths::Learn(char16_t character) const
 {
-    int32_t& advance = advances[character];
-    if (advance == kUnknown) {
-        const QChar c(character);
-        advance = AddsItsAdvance(c) ? static_cast<int32_t>(std::lround(plainMetrics.horizontalAdvance(c) * 64))
-                                    : kMeasureWhole;
-    }
+    const QChar c(character);
+    const int32_t advance =
+        AddsItsAdvance(c) ? static_cast<int32_t>(std::lround(plainMetrics.horizontalAdvance(c) * 64)) : kMeasureWhole;
+    advances[character] = advance;
     return advance;
 }
 

@@ -37,7 +37,13 @@ private:
     static constexpr int32_t kUnknown = -1;
     static constexpr int32_t kMeasureWhole = -2;
 
-    int32_t Advance(char16_t character) const;
+    // The advance of a character, or kMeasureWhole.
+    int32_t Advance(char16_t character) const
+    {
+        const int32_t advance = advances[character];
+        return advance != kUnknown ? advance : Learn(character);
+    }
+    int32_t Learn(char16_t character) const;
     int MeasureWhole(const QString& text) const;
     static int Pixels(int64_t sixtyFourths) { return static_cast<int>((sixtyFourths + 32) >> 6); }
 

@@ -258,6 +258,16 @@ int TTextListBox::Append(std::string entry)
     return Count() - 1;
 }
 
+void TTextListBox::Reserve(std::size_t moreEntries)
+{
+    try {
+        listModel->entries.reserve(listModel->entries.size() + moreEntries);
+        listModel->widths.reserve(listModel->widths.size() + moreEntries);
+    } catch (const std::exception&) {
+        // Only a hint: without the room, the list grows as it goes.
+    }
+}
+
 // Shows the entries appended since the view last heard of them.
 void TTextListBox::ShowAppended()
 {

@@ -33,6 +33,10 @@ public:
     void Move(int from, int to);
     void Clear();
 
+    // Makes room for that many more entries, so that a long run of appends does not move the
+    // list in memory as it grows; room that is never used costs no memory.
+    void Reserve(std::size_t moreEntries);
+
     // Appends made between these two reach the view as one insertion (appends outside them do
     // too, at the next turn of the event loop).
     void BeginUpdate();
