@@ -15,6 +15,12 @@ sleep 1
 read -r bare_wakeups bare_cpu < <(idle_figures "$bare" "$span")
 bare_pss=$(pss_kib "$bare")
 stop_program "$bare"
+if [ -x "$build/bench/bare_window_engine" ]; then
+  read -r _ engine < <(start_shown "Bare Qt window" 200 100 "$bare_grey" -- "$build/bench/bare_window_engine")
+  sleep 1
+  engine_pss=$(pss_kib "$engine")
+  stop_program "$engine"
+fi
 
 read -r _ app < <(start_shown "Sequora" 100 60 "$list_blue" -- "$build/sequora")
 sleep 1
@@ -44,3 +50,6 @@ row "wake-ups/s at rest, clip stopped" "$stopped_wakeups" "$bare_wakeups"
 row "CPU % of a core at rest, empty list" "$empty_cpu" "$bare_cpu"
 row "CPU % of a core at rest, clip paused" "$paused_cpu" "$bare_cpu"
 row "PSS KiB at rest, empty list" "$empty_pss" "$bare_pss"
+if [ -n "${engine_pss:-}" ]; then
+  echo "PSS KiB at rest of the bare window with the engine's libraries linked: $engine_pss, ratio to the bare window $(ratio "$engine_pss" "$bare_pss")"
+fi
