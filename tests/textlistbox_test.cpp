@@ -80,9 +80,10 @@ TEST(TextListBox, ScrollRangeFollowsTheWidestEntry)
         if (action < 6 || list.Count() == 0) {
             list.Append(std::string(1 + random() % 80, static_cast<char>('a' + random() % 26)));
         } else if (action < 9) {
-            const auto widest = std::max_element(list.Entries().begin(), list.Entries().end(),
+            const std::vector<std::string> entries = list.Entries();
+            const auto widest = std::max_element(entries.begin(), entries.end(),
                 [&](const std::string& a, const std::string& b) { return list.TextWidth(a) < list.TextWidth(b); });
-            list.Delete(static_cast<int>(widest - list.Entries().begin()));
+            list.Delete(static_cast<int>(widest - entries.begin()));
         } else {
             list.Clear();
         }
@@ -138,6 +139,34 @@ TEST(TextListBox, ANewFontMeasuresTheEntriesAgain)
     EXPECT_EQ(list.HorizontalExtent(), BruteForceExtent(list));
     EXPECT_GT(list.HorizontalExtent(), before * 3 / 2);
     EXPECT_FALSE(list.font().kerning()) << "entries are drawn as they are measured";
+}
+
+// The list packs its entries' bytes together and packs them again when deletions have left
+// more holes than entries: entries deleted and moved around leave the others' bytes intact.
+TEST(TextListBox, EntriesKeepTheirBytesThroughDeletionsAndMoves)
+{
+    TTextListBox list(nullptr);
+    std::vector<std::string> expected{std::string(3 << 20, 'L')};   // bigger than a block
+    list.Append(expected.back());
+    for (int i = 0; i < 12000; ++i) {
+        expected.push_back("/v/" + std::to_string(i) + std::string(190, static_cast<char>('a' + i % 26)));
+        list.Append(expected.back());
+    }
+    list.Delete(0);
+    expected.erase(expected.begin());
+    for (int i = 0; i < 9000; ++i) {
+        const int last = list.Count() - 1 - i % 2;
+        list.Delete(last);
+        expected.erase(expected.begin() + last);
+        if (i % 1000 == 0) {
+            list.Move(0, list.Count() - 1);
+            std::rotate(expected.begin(), expected.begin() + 1, expected.end());
+        }
+    }
+    EXPECT_EQ(list.Entries(), expected);
+    list.Append("after");
+    expected.push_back("after");
+    EXPECT_EQ(list.Entries(), expected);
 }
 
 TEST(TextListBox, DeletingTheWidestOrClearingReturnsTheViewToItsLeftEdge)

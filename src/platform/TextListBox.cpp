@@ -1,5 +1,6 @@
 #include "platform/TextListBox.h"
 
+#include "platform/EntryStore.h"
 #include "platform/EntryWidths.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
@@ -57,8 +58,7 @@ bool AcceptAsCopy(QDropEvent* event)
 // that a run of appends reaches the view as one insertion.
 class TextListModel final : public QAbstractListModel {
 public:
-    std::vector<std::string> entries;
-    std::vector<int> widths;
+    EntryStore entries;
     int widest = 0;
     int shownRows = 0;
     int updateDepth = 0;
@@ -74,24 +74,23 @@ public:
         if (!index.isValid() || index.row() >= shownRows)
             return {};
         if (role == Qt::DisplayRole)
-            return EntryWidths::DisplayText(entries[index.row()]);
+            return EntryWidths::DisplayText(entries.At(index.row()));
         // Text that needs shaping is drawn, and measured, in the shaping font.
-        if (role == Qt::FontRole && EntryWidths::NeedsShaping(EntryWidths::DisplayText(entries[index.row()])))
+        if (role == Qt::FontRole && EntryWidths::NeedsShaping(EntryWidths::DisplayText(entries.At(index.row()))))
             return measure->ShapingFont();
         return {};
     }
 
     // The view learns of appended entries from ShowPending, in one step.
-    void Append(std::string entry, int width)
+    void Append(std::string_view entry, int width)
     {
-        entries.push_back(std::move(entry));
-        widths.push_back(width);
+        entries.Append(entry, width);
         widest = std::max(widest, width);
     }
 
     void ShowPending()
     {
-        const int total = static_cast<int>(entries.size());
+        const int total = static_cast<int>(entries.Size());
         if (total == shownRows)
             return;
         beginInsertRows({}, shownRows, total - 1);
@@ -103,12 +102,11 @@ public:
     bool Delete(int index)
     {
         beginRemoveRows({}, index, index);
-        const bool wasWidest = widths[index] == widest;
-        entries.erase(entries.begin() + index);
-        widths.erase(widths.begin() + index);
-        shownRows = static_cast<int>(entries.size());
+        const bool wasWidest = entries.Width(index) == widest;
+        entries.Erase(index);
+        shownRows = static_cast<int>(entries.Size());
         if (wasWidest)
-            widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+            FindWidest();
         endRemoveRows();
         return wasWidest;
     }
@@ -117,32 +115,28 @@ public:
     {
         // Qt names the destination as the row before which the entry lands, before removal.
         beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
-        if (from < to) {
-            std::rotate(entries.begin() + from, entries.begin() + from + 1, entries.begin() + to + 1);
-            std::rotate(widths.begin() + from, widths.begin() + from + 1, widths.begin() + to + 1);
-        } else {
-            std::rotate(entries.begin() + to, entries.begin() + from, entries.begin() + from + 1);
-            std::rotate(widths.begin() + to, widths.begin() + from, widths.begin() + from + 1);
-        }
+        entries.Move(from, to);
         endMoveRows();
     }
 
     void Remeasure()
     {
+        for (std::size_t i = 0; i < entries.Size(); ++i)
+            entries.SetWidth(i, measure->Width(entries.At(i)));
+        FindWidest();
+    }
+
+    void FindWidest()
+    {
         widest = 0;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            widths[i] = measure->Width(entries[i]);
-            widest = std::max(widest, widths[i]);
-        }
+        for (std::size_t i = 0; i < entries.Size(); ++i)
+            widest = std::max(widest, entries.Width(i));
     }
 
     void Clear()
     {
         beginResetModel();
-        entries.clear();
-        entries.shrink_to_fit();
-        widths.clear();
-        widths.shrink_to_fit();
+        entries.Clear();
         widest = 0;
         shownRows = 0;
         endResetModel();
@@ -189,22 +183,26 @@ TTextListBox::~TTextListBox()
 
 int TTextListBox::Count() const
 {
-    return static_cast<int>(listModel->entries.size());
+    return static_cast<int>(listModel->entries.Size());
 }
 
-const std::string& TTextListBox::Entry(int index) const
+std::string TTextListBox::Entry(int index) const
 {
     if (index < 0 || index >= Count())
         throw EStringListError(index);
-    return listModel->entries[index];
+    return std::string(listModel->entries.At(index));
 }
 
-const std::vector<std::string>& TTextListBox::Entries() const
+std::vector<std::string> TTextListBox::Entries() const
 {
-    return listModel->entries;
+    std::vector<std::string> copies;
+    copies.reserve(listModel->entries.Size());
+    for (std::size_t i = 0; i < listModel->entries.Size(); ++i)
+        copies.emplace_back(listModel->entries.At(i));
+    return copies;
 }
 
-int TTextListBox::TextWidth(const std::string& entry) const
+int TTextListBox::TextWidth(std::string_view entry) const
 {
     return measure->Width(entry);
 }
@@ -234,13 +232,13 @@ void TTextListBox::changeEvent(QEvent* event)
         FontChanged();
 }
 
-int TTextListBox::Append(std::string entry)
+int TTextListBox::Append(std::string_view entry)
 {
     if (Count() == INT_MAX)
         throw EOutOfResources();
     const int width = TextWidth(entry);
     try {
-        listModel->Append(std::move(entry), width);
+        listModel->Append(entry, width);
     } catch (const std::bad_alloc&) {
         throw EOutOfResources();
     }
@@ -261,8 +259,7 @@ int TTextListBox::Append(std::string entry)
 void TTextListBox::Reserve(std::size_t moreEntries)
 {
     try {
-        listModel->entries.reserve(listModel->entries.size() + moreEntries);
-        listModel->widths.reserve(listModel->widths.size() + moreEntries);
+        listModel->entries.Reserve(moreEntries);
     } catch (const std::exception&) {
         // Only a hint: without the room, the list grows as it goes.
     }

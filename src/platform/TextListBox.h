@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TextListModel;
@@ -23,11 +24,12 @@ public:
 
     int Count() const;
     // The entry's bytes; EStringListError for a position that does not exist.
-    const std::string& Entry(int index) const;
-    const std::vector<std::string>& Entries() const;
+    std::string Entry(int index) const;
+    // A copy of all the entries, in their order.
+    std::vector<std::string> Entries() const;
 
     // Adds a new last entry and returns its position; EOutOfResources when no more fit.
-    int Append(std::string entry);
+    int Append(std::string_view entry);
     void Delete(int index);
     // Takes the entry at `from` out and puts it back at `to`, counted after the removal.
     void Move(int from, int to);
@@ -56,7 +58,7 @@ public:
     // The width the view scrolls over sideways: widest entry plus the width of "x".
     int HorizontalExtent() const;
     // The width of an entry as the list measures it.
-    int TextWidth(const std::string& entry) const;
+    int TextWidth(std::string_view entry) const;
 
     TNotifyEvent OnDblClick;
     // Local files dropped on the list, as bytes, in the order they were dropped.

@@ -1,0 +1,42 @@
+#pragma once
+// The play list's entries, packed: their bytes one after another in large blocks that never
+// move, and for each entry where its bytes lie and how wide it is drawn. An entry costs its
+// bytes and 16 more, and appending one rarely allocates, so a million entries load quickly and
+// take little more memory than their list file.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class EntryStore {
+public:
+    std::size_t Size() const { return entries.size(); }
+    std::string_view At(std::size_t index) const { return {entries[index].bytes, entries[index].size}; }
+    int Width(std::size_t index) const { return entries[index].width; }
+    void SetWidth(std::size_t index, int width) { entries[index].width = width; }
+
+    // Throws std::bad_alloc when there is no memory for it.
+    void Append(std::string_view bytes, int width);
+    void Erase(std::size_t index);
+    // Takes the entry at `from` out and puts it back at `to`, counted after the removal.
+    void Move(std::size_t from, std::size_t to);
+    void Clear();
+    void Reserve(std::size_t moreEntries);
+
+private:
+    struct Entry {
+        const char* bytes;
+        uint32_t size;
+        int32_t width;
+    };
+    char* Place(std::string_view bytes);
+    void Repack();
+
+    std::vector<Entry> entries;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    char* free = nullptr;
+    std::size_t room = 0;
+    std::size_t held = 0;      // bytes of the entries in the list
+    std::size_t dropped = 0;   // bytes of erased entries still taking room in the blocks
+};
