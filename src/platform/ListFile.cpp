@@ -518,11 +518,16 @@ void ListLineSplitter::AddText(std::string_view text)
 
 void ListLineSplitter::EndLine()
 {
-    std::string entry = std::move(line_);
-    line_.clear();
     lineStarted_ = false;
     textCut_ = false;
-    appendEntry_(std::move(entry));
+    // The line's buffer goes to the sink and, unless the sink keeps it, serves the next line.
+    try {
+        appendEntry_(std::move(line_));
+    } catch (...) {
+        line_.clear();
+        throw;
+    }
+    line_.clear();
 }
 
 void SplitListData(std::string_view data, const TListEntrySink& appendEntry)
