@@ -103,6 +103,8 @@ TEST(TextListBox, EntriesAreAsWideAsTheListDrawsThem)
         "/v/AVATAR Tea WAVE To office fiancée.avi",         // kerning pairs and ligatures
         "/v/Caff\xC3\xA8 perch\xC3\xA9 citt\xC3\xA0.avi",   // UTF-8 accents
         "/v/Caff\xE8 perch\xE9.avi",                          // Latin-1 bytes, not UTF-8
+        "/v/10 \xE2\x82\xAC \xE2\x80\x94 \xE2\x80\x9C" "film\xE2\x80\x9D.avi",   // three-byte UTF-8
+        "/v/broken \xE2\x82 \xC3.avi",                       // cut-off UTF-8
         "/v/\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xD0\x9A\xD0\xB8.avi",   // Greek, Cyrillic
         "/v/\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9.avi",   // Arabic: joined
         "/v/e\xCC\x81te\xCC\x81.avi",                        // combining accents
@@ -123,7 +125,7 @@ TEST(TextListBox, EntriesAreAsWideAsTheListDrawsThem)
         // A second measure comes from the cache and must agree.
         EXPECT_EQ(list.TextWidth(names[row]), drawn) << "entry " << row << ", again";
     }
-    EXPECT_FALSE(list.model()->index(5, 0).data(Qt::FontRole).value<QFont>().styleStrategy() & QFont::PreferNoShaping)
+    EXPECT_FALSE(list.model()->index(7, 0).data(Qt::FontRole).value<QFont>().styleStrategy() & QFont::PreferNoShaping)
         << "Arabic is drawn shaped";
 }
 

@@ -32,6 +32,31 @@ bool AddsItsAdvance(QChar character)
     }
 }
 
+// The next character of well-formed UTF-8 in the basic plane, or -1 for anything else (bytes
+// that are not UTF-8, characters beyond the plane), which the decoder of the file system's
+// names then handles.
+int NextCharacter(std::string_view text, std::size_t& at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const auto follows = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return text[at++];
+    if (lead >= 0xC2 && lead <= 0xDF && follows(at + 1)) {
+        const int character = (lead & 0x1F) << 6 | (byte(at + 1) & 0x3F);
+        at += 2;
+        return character;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF && follows(at + 1) && follows(at + 2)) {
+        const int character = (lead & 0x0F) << 12 | (byte(at + 1) & 0x3F) << 6 | (byte(at + 2) & 0x3F);
+        if (character < 0x800 || (character >= 0xD800 && character <= 0xDFFF))
+            return -1;
+        at += 3;
+        return character;
+    }
+    return -1;
+}
+
 } // namespace
 
 EntryWidths::EntryWidths(const QFont& font)
@@ -82,24 +107,24 @@ int EntryWidths::MeasureWhole(const QString& text) const
 
 int EntryWidths::Width(std::string_view entry) const
 {
-    // Plain ASCII is its own text: no decoding.
     int64_t sum = 0;
-    bool ascii = true;
-    for (unsigned char byte : entry) {
-        if (byte >= 0x80) {
-            ascii = false;
-            break;
-        }
-        const int32_t advance = Advance(byte);
+    for (std::size_t at = 0; at < entry.size();) {
+        const int character = NextCharacter(entry, at);
+        if (character < 0)
+            return MeasureDecoded(entry);
+        const int32_t advance = Advance(static_cast<char16_t>(character));
         if (advance == kMeasureWhole)
             return MeasureWhole(DisplayText(entry));
         sum += advance;
     }
-    if (ascii)
-        return Pixels(sum);
+    return Pixels(sum);
+}
 
+// Text that is not plain UTF-8 is measured as the decoder of the file system's names shows it.
+int EntryWidths::MeasureDecoded(std::string_view entry) const
+{
     const QString text = DisplayText(entry);
-    sum = 0;
+    int64_t sum = 0;
     for (QChar character : text) {
         const int32_t advance = Advance(character.unicode());
         if (advance == kMeasureWhole)

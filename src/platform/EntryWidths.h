@@ -45,6 +45,7 @@ private:
     }
     int32_t Learn(char16_t character) const;
     int MeasureWhole(const QString& text) const;
+    int MeasureDecoded(std::string_view entry) const;
     static int Pixels(int64_t sixtyFourths) { return static_cast<int>((sixtyFourths + 32) >> 6); }
 
     QFont plainFont;
