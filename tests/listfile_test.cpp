@@ -508,7 +508,7 @@ TEST_F(ListFileTest, WithoutUnnamedFilesTheNextSaveRemovesWhatACrashLeft)
               (Entries{".altra.le.0000abcd.tmp", ".lista.le.0000abcd.tmp", "lista.le"}));
 }
 
-// Part 2.2 opens the list itself for writing: an existing list the user may not write is
+// Saving opens the list itself for writing: an existing list the user may not write is
 // refused and left as it was, although the folder would let a rename replace it.
 TEST_F(ListFileTest, AListTheUserMayNotWriteIsRefusedAndKept)
 {

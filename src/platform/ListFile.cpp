@@ -406,8 +406,8 @@ FileDescriptor OpenListToReplace(const std::string& target, struct stat& existin
 // The fallback for a list the user may write in a folder where no new file can be made (a
 // read-only folder, or a sticky one such as /tmp where the list is another user's): such lists
 // were saved before the atomic save came, and users keep shared lists that way, so the list is
-// rewritten in place. Not atomic: a failure part-way leaves what was written, as the original
-// program's save does (Part 2.2); a request to end the program waits for the rewrite to finish.
+// rewritten in place. Not atomic: a failure part-way leaves what was written, as a plain
+// overwrite of the file does; a request to end the program waits for the rewrite to finish.
 void RewriteInPlace(FileDescriptor& list, const std::string& target,
                     const std::vector<std::string>& entries)
 {
