@@ -165,7 +165,8 @@ TEST(Timer, ASleepingTimerDoesNotTickAndWakesInItsRhythm)
 
     timer.SetSleeping(false);
     QTRY_VERIFY_WITH_TIMEOUT(ticks > 0, 2000);
-    EXPECT_GE(tickedAt, 595) << "the first tick after waking falls on the rhythm, at 600 ms";
+    // A coarse system timer may fire a few per cent early; waking at once would tick at 400.
+    EXPECT_GE(tickedAt, 560) << "the first tick after waking falls on the rhythm, at 600 ms";
     EXPECT_LT(tickedAt, 690) << "not a whole interval after waking";
 }
 
