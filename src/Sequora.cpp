@@ -38,7 +38,6 @@ int main(int argc, char** argv)
     application.Initialize();
     application.SetTitle("Sequora");
     auto form = std::make_unique<TForm1>();
-    Form1 = form.get();
     form->show();
     // The files are opened from the event loop, so that a request to end is heard while the
     // first clip loads.
@@ -50,7 +49,6 @@ int main(int argc, char** argv)
     const int result = application.Run();
     mpris.reset();
     mediaControls.reset();
-    Form1 = nullptr;
     form.reset();
     // A media engine let go while stuck on a file may still be ending; it is not waited for.
     if (MpvDevice::EnginesEnding() > 0)

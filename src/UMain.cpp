@@ -4,8 +4,6 @@
 
 #include "UMainArtwork.h"
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 TPanel* BlackPanel(QWidget* parent, TAlign align, int left, int top, int width, int height)

@@ -137,5 +137,3 @@ private:
     void BindEvents();
     void BindKeys();
 };
-
-extern TForm1* Form1;

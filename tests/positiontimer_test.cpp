@@ -15,9 +15,7 @@ protected:
     // A fresh window, watched: every slider value and every notify is written down in order.
     void NewWindow(bool alwaysTicking)
     {
-        Form1 = nullptr;
         form = std::make_unique<TForm1>();
-        Form1 = form.get();
         form->show();
         seen.clear();
         ticks = 0;

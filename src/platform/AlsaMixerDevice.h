@@ -37,9 +37,6 @@ public:
     std::optional<MixerValues> ReadControl(int destination, int control, int count) override;
     bool WriteControl(int destination, int control, const MixerValues& values) override;
 
-    // False once the device has reported an error: reads and writes fail from then on.
-    bool Present() const { return !gone; }
-
 private:
     struct MixerCloser {
         void operator()(snd_mixer_t* mixer) const { snd_mixer_close(mixer); }

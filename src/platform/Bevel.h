@@ -13,9 +13,7 @@ class TBevel : public QWidget, public TControl {
 public:
     explicit TBevel(QWidget* parent);
 
-    TBevelShape Shape() const { return shape; }
     void SetShape(TBevelShape value);
-    TBevelStyle Style() const { return style; }
     void SetStyle(TBevelStyle value);
 
 protected:

@@ -8,7 +8,7 @@
 
 enum class TFormBorderStyle { bsNone, bsSizeable, bsDialog };
 enum class TPosition { poDesigned, poScreenCenter, poDefault };
-enum class TModalResult { mrNone, mrOk, mrCancel };
+enum class TModalResult { mrNone, mrCancel };
 
 class QEventLoop;
 

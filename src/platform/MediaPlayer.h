@@ -16,13 +16,6 @@ using TVideoKeyEvent = std::function<void(TObject* Sender, TVideoKey Key)>;
 
 enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
 
-// The kinds of device a player could be told to use; the engine picks the device from the
-// file, so only dtAutoSelect is ever used.
-enum TMPDeviceTypes {
-    dtAutoSelect, dtAVIVideo, dtCDAudio, dtDAT, dtDigitalVideo, dtMMMovie, dtOther,
-    dtOverlay, dtScanner, dtSequencer, dtVCR, dtVideodisc, dtWaveAudio
-};
-
 class TMediaPlayer : public QObject, public TObject, private MediaDeviceListener {
 public:
     using DeviceFactory = std::function<std::unique_ptr<MediaDevice>()>;
@@ -36,8 +29,6 @@ public:
 
     std::string FileName;
     bool AutoRewind = true;
-    bool Shareable = false;
-    TMPDeviceTypes DeviceType = dtAutoSelect;
     TNotifyEvent OnNotify;
     // A key for one of the window's controls, pressed in the video window.
     TVideoKeyEvent OnVideoKey;

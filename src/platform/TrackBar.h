@@ -16,13 +16,10 @@ public:
     void SetEnabled(bool enabled);    // raises no OnChange
 
     int Min() const { return minimum(); }
-    void SetMin(int value) { setMinimum(value); }
     int Max() const { return maximum(); }
     void SetMax(int value) { setMaximum(value); }
     int LineSize() const { return singleStep(); }          // arrow keys
-    void SetLineSize(int value) { setSingleStep(value); }
     int PageSize() const { return pageStep(); }            // page keys, clicks on the channel
-    void SetPageSize(int value) { setPageStep(value); }
 
     // Raised for each move the user makes (each step of a drag, each key, each click on the
     // channel), once the new position is stored. May be unassigned at any time.

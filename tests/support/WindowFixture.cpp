@@ -16,7 +16,6 @@ void WindowFixture::SetUp()
     const std::vector<FakeMixerDevice::Line> lines = MixerLines();
     mixer = std::make_unique<ScopedFakeMixer>(lines, !lines.empty());
     form = std::make_unique<TForm1>();
-    Form1 = form.get();
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -24,7 +23,6 @@ void WindowFixture::SetUp()
 
 void WindowFixture::TearDown()
 {
-    Form1 = nullptr;
     form.reset();
     mixer.reset();
 }
