@@ -1,7 +1,7 @@
 // The main window as designed: start state, layout, hints, the error guard, closing.
 #include "WindowFixture.h"
 
-#include "platform/Application.h"
+#include "platform/DefaultErrorBox.h"
 #include "platform/Exceptions.h"
 
 #include <QSignalSpy>
@@ -135,7 +135,7 @@ TEST(ErrorBoxText, AddsAFullStopOnlyAfterCharactersThatSortAfterIt)
         {"caf\xe9", "caf\xe9."},
     };
     for (const ErrorTextCase& c : cases)
-        EXPECT_EQ(TApplication::ErrorBoxText(c.message), c.shown) << c.message;
+        EXPECT_EQ(ErrorBoxText(c.message), c.shown) << c.message;
 }
 
 } // namespace

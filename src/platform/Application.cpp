@@ -1,9 +1,6 @@
 #include "platform/Application.h"
 
-#include "platform/DialogHost.h"
-#include "platform/Events.h"
-#include "platform/Exceptions.h"
-
+#include "platform/DefaultErrorBox.h"
 #include "platform/Termination.h"
 
 #include <QApplication>
@@ -154,6 +151,7 @@ TApplication::~TApplication()
 {
     termination->Stop();
     Application = nullptr;
+    SetErrorBoxCaption(QString());
 }
 
 void TApplication::Initialize()
@@ -165,6 +163,7 @@ void TApplication::SetTitle(const QString& value)
 {
     title = value;
     QApplication::setApplicationName(value);
+    SetErrorBoxCaption(value);
 }
 
 int TApplication::Run()
@@ -176,35 +175,3 @@ int TApplication::Run()
     return QApplication::exec();
 }
 
-std::string TApplication::ErrorBoxText(const std::string& message)
-{
-    if (message.empty() || static_cast<unsigned char>(message.back()) <= '.')
-        return message;
-    return message + ".";
-}
-
-void ShowDefaultErrorBox(const std::string& message)
-{
-    DialogHost::Current().ShowErrorBox(
-        ApplicationTitle(), QString::fromLocal8Bit(TApplication::ErrorBoxText(message)));
-}
-
-QString ApplicationTitle()
-{
-    return Application ? Application->Title() : QString(kDefaultTitle);
-}
-
-void HandleEventException()
-{
-    std::string message;
-    try {
-        throw;
-    } catch (const EAbort&) {
-        return;
-    } catch (const std::exception& e) {
-        message = e.what();
-    } catch (...) {
-        message = "Unknown exception";
-    }
-    ShowDefaultErrorBox(message);
-}

@@ -1,9 +1,9 @@
 #pragma once
-// The application object: its title, the default error box, and the event loop.
+// The application object: its title, which also captions the default error box, and the event
+// loop.
 
 #include <QString>
 #include <memory>
-#include <string>
 
 class QApplication;
 class QTranslator;
@@ -22,10 +22,6 @@ public:
     // (SIGTERM, SIGINT, SIGHUP) comes; returns the exit code.
     int Run();
 
-    // The text of the default error box: the message, with a full stop appended when it is
-    // not empty and its last byte sorts after ".".
-    static std::string ErrorBoxText(const std::string& message);
-
 private:
     void LoadQtTranslations();
 
@@ -38,7 +34,3 @@ private:
 // The one application object of the run (null before it is made, and in tests that build
 // windows without one: their errors go to the dialog seam all the same).
 extern TApplication* Application;
-
-// The title of the error box: the application's, or the program's name before one exists.
-QString ApplicationTitle();
-void ShowDefaultErrorBox(const std::string& message);

@@ -1,6 +1,8 @@
 #pragma once
 // Event slots of the components and the one guard every event goes through.
 
+#include "platform/DefaultErrorBox.h"
+
 #include <functional>
 #include <type_traits>
 
@@ -23,10 +25,6 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
-
-// Shows an exception in the application's default error box and returns; defined with the
-// application object.
-void HandleEventException();
 
 // While a device waits for its engine, the window keeps painting, but no handler runs: every
 // event raised meanwhile is kept and raised again, in the order it came, once the last wait is

@@ -1,6 +1,6 @@
 #include "platform/Mpris.h"
 
-#include "platform/Application.h"
+#include "platform/DefaultErrorBox.h"
 #include "platform/Events.h"
 
 #include <QCoreApplication>
