@@ -165,7 +165,9 @@ auto Handler(Form* form, void (Form::*method)(Args...))
 
 } // namespace
 
-// The one binding table: each component event and the handler it runs.
+// The one binding table: each component event and the handler it runs. The names are the
+// design's; where neither the component's nor the handler's says what the control is, the
+// row ends with the name the user sees on it.
 void TForm1::BindEvents()
 {
     OnActivate               = Handler(this, &TForm1::FormActivate);
@@ -177,9 +179,9 @@ void TForm1::BindEvents()
     Lista->OnDropFiles       = Handler(this, &TForm1::ListaDropFiles);
     Panel1->OnDblClick       = Handler(this, &TForm1::ChangeVisibClick);
     Panel2->OnDblClick       = Handler(this, &TForm1::ChangeVisibClick);
-    SpeedButton5->OnClick    = Handler(this, &TForm1::SpeedButton5Click);
-    SpeedButton6->OnClick    = Handler(this, &TForm1::SpeedButton4Click);
-    SpeedButton8->OnClick    = Handler(this, &TForm1::SpeedButton2Click);
+    SpeedButton5->OnClick    = Handler(this, &TForm1::SpeedButton5Click);   // "Sposta su"
+    SpeedButton6->OnClick    = Handler(this, &TForm1::SpeedButton4Click);   // "Sposta giu"
+    SpeedButton8->OnClick    = Handler(this, &TForm1::SpeedButton2Click);   // "elimina"
     cancella->OnClick        = Handler(this, &TForm1::cancellaClick);
     Panel3->OnDblClick       = Handler(this, &TForm1::ChangeVisibClick);
     SpeedButton2->OnClick    = Handler(this, &TForm1::ApriListaEsecuzione1Click);
@@ -193,11 +195,11 @@ void TForm1::BindEvents()
     VideoIndietro->OnClick   = Handler(this, &TForm1::VideoIndietroClick);
     VideoAvanti->OnClick     = Handler(this, &TForm1::VideoAvantiClick);
     Panel6->OnDblClick       = Handler(this, &TForm1::ChangeVisibClick);
-    Image2->OnClick          = Handler(this, &TForm1::Image1Click);
-    Image4->OnClick          = Handler(this, &TForm1::Image6Click);
-    Image8->OnClick          = Handler(this, &TForm1::Image5Click);
-    Image9->OnClick          = Handler(this, &TForm1::Image7Click);
-    Image10->OnClick         = Handler(this, &TForm1::Image3Click);
+    Image2->OnClick          = Handler(this, &TForm1::Image1Click);         // "Indietro"
+    Image4->OnClick          = Handler(this, &TForm1::Image6Click);         // "Play"
+    Image8->OnClick          = Handler(this, &TForm1::Image5Click);         // "Pausa"
+    Image9->OnClick          = Handler(this, &TForm1::Image7Click);         // "Stop"
+    Image10->OnClick         = Handler(this, &TForm1::Image3Click);         // "Avanti"
     Image10->OnDblClick      = Handler(this, &TForm1::ChangeVisibClick);
     volumeon->OnClick        = Handler(this, &TForm1::volumeonClick);
     volumeoff->OnClick       = Handler(this, &TForm1::volumeoffClick);
@@ -205,7 +207,7 @@ void TForm1::BindEvents()
     Panel4->OnDblClick       = Handler(this, &TForm1::ChangeVisibClick);
     ChangeVisib->OnClick     = Handler(this, &TForm1::ChangeVisibClick);
     ChangeVisib->OnMouseMove = Handler(this, &TForm1::ChangeVisibMouseMove);
-    SpeedButton3->OnClick    = Handler(this, &TForm1::SpeedButton9Click);
+    SpeedButton3->OnClick    = Handler(this, &TForm1::SpeedButton9Click);   // "Chiudi"
     SpeedButton9->OnClick    = Handler(this, &TForm1::InfosuSequora1Click);
     Timer1->OnTimer          = Handler(this, &TForm1::Timer1Timer);
     Mixer->OnControlChange   = Handler(this, &TForm1::MixerControlChange);

@@ -1,5 +1,7 @@
 #pragma once
 // The main window: its components in their designed order, its two flags, and its handlers.
+// Names are the design's; where a control's name and its handler's do not say what the control
+// is, the line ends with the name the user sees on it (a hint or a caption).
 
 #include "platform/AudioMixer.h"
 #include "platform/FileDialog.h"
@@ -29,27 +31,27 @@ public:
     TTimer* Timer1;
     TPanel* Panel1;
     TPanel* Panel2;
-    TSpeedButton* SpeedButton5;
-    TSpeedButton* SpeedButton6;
+    TSpeedButton* SpeedButton5;   // "Sposta su"
+    TSpeedButton* SpeedButton6;   // "Sposta giu"
     TLabel* Label2;
     TPanel* Panel3;
     TPanel* Panel5;
     TRxSlider* Slider;
-    TSpeedButton* SpeedButton8;
+    TSpeedButton* SpeedButton8;   // "elimina"
     TSpeedButton* cancella;
     TSpeedButton* SpeedButton2;
     TSpeedButton* SpeedButton4;
     TSpeedButton* SpeedButton7;
     TSpeedButton* SpeedButton10;
     TPanel* Panel6;
-    TImage* Image2;
-    TImage* Image4;
-    TImage* Image8;
-    TImage* Image9;
-    TImage* Image10;
+    TImage* Image2;               // "Indietro"
+    TImage* Image4;               // "Play"
+    TImage* Image8;               // "Pausa"
+    TImage* Image9;               // "Stop"
+    TImage* Image10;              // "Avanti"
     TPanel* Panel4;
     TSpeedButton* ChangeVisib;
-    TSpeedButton* SpeedButton3;
+    TSpeedButton* SpeedButton3;   // "Chiudi"
     TSpeedButton* SpeedButton9;
     TSpeedButton* volumeon;
     TSpeedButton* volumeoff;
@@ -66,7 +68,7 @@ public:
     // Shell
     void FormCreate(TObject* Sender);
     void FormActivate(TObject* Sender);
-    void SpeedButton9Click(TObject* Sender);
+    void SpeedButton9Click(TObject* Sender);   // "Chiudi" (SpeedButton3)
 
     // Compact strip
     void ChangeVisibClick(TObject* Sender);
@@ -74,10 +76,10 @@ public:
 
     // Play list editing
     void AggiungiVideoAllaListaEsecuzione1Click(TObject* Sender);
-    void SpeedButton2Click(TObject* Sender);
+    void SpeedButton2Click(TObject* Sender);   // "elimina" (SpeedButton8)
     void cancellaClick(TObject* Sender);
-    void SpeedButton5Click(TObject* Sender);
-    void SpeedButton4Click(TObject* Sender);
+    void SpeedButton5Click(TObject* Sender);   // "Sposta su"
+    void SpeedButton4Click(TObject* Sender);   // "Sposta giu" (SpeedButton6)
 
     // Play list files
     void SalvaListaesecuzione1Click(TObject* Sender);
@@ -85,11 +87,11 @@ public:
 
     // Playback
     void ApriFileVideo1Click(TObject* Sender);
-    void Image6Click(TObject* Sender);
-    void Image5Click(TObject* Sender);
-    void Image7Click(TObject* Sender);
-    void Image1Click(TObject* Sender);
-    void Image3Click(TObject* Sender);
+    void Image6Click(TObject* Sender);         // "Play" (Image4)
+    void Image5Click(TObject* Sender);         // "Pausa" (Image8)
+    void Image7Click(TObject* Sender);         // "Stop" (Image9)
+    void Image1Click(TObject* Sender);         // "Indietro" (Image2)
+    void Image3Click(TObject* Sender);         // "Avanti" (Image10)
     void VideoIndietroClick(TObject* Sender);
     void VideoAvantiClick(TObject* Sender);
     void ListaDblClick(TObject* Sender);

@@ -6,6 +6,7 @@
 // the clip's range and plays from its start.
 void TForm1::StartClip()
 {
+    // Never Open on this platform (the player has no door), but the check stays as designed.
     if (Player->Mode() != mpOpen)
         Player->Open();
     Slider->SetMinValue(0);
@@ -19,6 +20,7 @@ void TForm1::StartClip()
 void TForm1::OpenCurrentEntry()
 {
     try {
+        // Never Open on this platform (the player has no door), but the check stays as designed.
         if (Player->Mode() == mpOpen)
             Player->Close();
         Player->FileName = Lista->Entry(Lista->ItemIndex());
@@ -31,6 +33,7 @@ void TForm1::ApriFileVideo1Click(TObject*)
 {
     if (!OpenDialog1->Execute())
         return;
+    // Never Open on this platform (the player has no door), but the check stays as designed.
     if (Player->Mode() == mpOpen)
         Player->Close();
     Player->FileName = OpenDialog1->FileName;
@@ -119,6 +122,7 @@ void TForm1::PlayerNotify(TObject*)
     if (Lista->ItemIndex() >= Lista->Count() - 1)
         return;
     Lista->SetItemIndex(Lista->ItemIndex() + 1);
+    // Never Open on this platform (the player has no door), but the check stays as designed.
     if (Player->Mode() == mpOpen)
         Player->Close();
     Player->FileName = Lista->Entry(Lista->ItemIndex());
