@@ -2,10 +2,10 @@
 // scripts/test.sh does and export PULSE_SERVER and ALSA_CONFIG_PATH): how many writes a drag
 // of the track bar makes per second, and how many change notifications come back.
 #include "platform/AudioMixer.h"
+#include "platform/RealDevices.h"
 #include "platform/TrackBar.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -28,10 +28,7 @@ public:
 // Lets the notifications of the writes arrive; not timed.
 void DrainNotifications()
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 200)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTest::qWait(200);
 }
 
 struct Setup {
@@ -125,6 +122,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    MixerDeviceFactory::Install(RealDevices::OpenMixerDevice);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

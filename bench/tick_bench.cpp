@@ -3,6 +3,7 @@
 #include "Clips.h"
 #include "platform/Application.h"
 #include "platform/MediaPlayer.h"
+#include "platform/RealDevices.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     setenv("SEQUORA_MPV_VO", "null", 0);
     setenv("SEQUORA_MPV_AO", "null", 0);
     TApplication application(argc, argv);
+    MediaDeviceFactory::Install(RealDevices::MakeMediaDevice);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,10 +1,11 @@
-// Program start: the application object, its title, the main window, the files handed over on
-// the command line, the desktop's media controls, the event loop.
+// Program start: the application object, its title, the devices, the main window, the files
+// handed over on the command line, the desktop's media controls, the event loop.
 #include "UMain.h"
 #include "UMainMediaControls.h"
 #include "platform/Mpris.h"
 #include "platform/Application.h"
 #include "platform/MpvDevice.h"
+#include "platform/RealDevices.h"
 
 #include <QMetaObject>
 #include <cstdlib>
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
     TApplication application(argc, argv);
     application.Initialize();
     application.SetTitle("Sequora");
+    MediaDeviceFactory::Install(RealDevices::MakeMediaDevice);
+    MixerDeviceFactory::Install(RealDevices::OpenMixerDevice);
     auto form = std::make_unique<TForm1>();
     form->show();
     // The files are opened from the event loop, so that a request to end is heard while the

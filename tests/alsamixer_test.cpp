@@ -3,6 +3,7 @@
 #include "SoundServer.h"
 #include "platform/AlsaMixerDevice.h"
 #include "platform/AudioMixer.h"
+#include "platform/RealDevices.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -91,7 +92,6 @@ protected:
                             "starts a sound server of its own";
         SetSinkMuted(false);
         SetSinkVolume(40000, 40000);
-        TAudioMixer::SetDeviceFactory(nullptr);
         mixer = std::make_unique<TAudioMixer>(nullptr);
         ASSERT_GE(mixer->DestinationCount(), 1) << "the default control device did not open";
         mixer->OnControlChange = [this](TObject*, std::uintptr_t, int) { ++notifications; };
@@ -105,6 +105,7 @@ protected:
         return r;
     }
 
+    MixerDeviceFactory::Scoped alsa{RealDevices::OpenMixerDevice};
     std::unique_ptr<TAudioMixer> mixer;
     int notifications = 0;
 };
@@ -241,7 +242,7 @@ TEST(RealMixerServerGoes, ReadsFailUntilTheServerComesBack)
     ASSERT_TRUE(server.Ready()) << "the private sound server did not start";
     const ScopedPulseServer pointed(server.Socket());
 
-    TAudioMixer::SetDeviceFactory(nullptr);
+    const MixerDeviceFactory::Scoped alsa(RealDevices::OpenMixerDevice);
     TAudioMixer mixer(nullptr);
     ASSERT_GE(mixer.DestinationCount(), 1);
 
@@ -301,7 +302,7 @@ TEST(RealMixerChild, NoServer)
 {
     if (!std::getenv("SEQUORA_ALSA_CHILD"))
         GTEST_SKIP() << "runs only as the child of RealMixerWithoutServer";
-    TAudioMixer::SetDeviceFactory(nullptr);
+    const MixerDeviceFactory::Scoped alsa(RealDevices::OpenMixerDevice);
     TAudioMixer mixer(nullptr);
     EXPECT_EQ(mixer.DestinationCount(), 0);
     PumpUntil([] { return false; }, 200);

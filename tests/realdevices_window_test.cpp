@@ -4,6 +4,7 @@
 #include "FakeDialogs.h"
 #include "SoundServer.h"
 #include "UMain.h"
+#include "platform/RealDevices.h"
 
 #include <QTest>
 #include <cstdlib>
@@ -23,6 +24,8 @@ protected:
     }
 
     FakeDialogs dialogs;
+    MediaDeviceFactory::Scoped media{::RealDevices::MakeMediaDevice};
+    MixerDeviceFactory::Scoped mixer{::RealDevices::OpenMixerDevice};
     std::unique_ptr<TForm1> form;
 };
 

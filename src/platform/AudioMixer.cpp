@@ -1,33 +1,9 @@
 #include "platform/AudioMixer.h"
 
-#include "platform/AlsaMixerDevice.h"
 #include "platform/Exceptions.h"
 
 #include <QTimer>
 #include <algorithm>
-
-namespace {
-
-TAudioMixer::DeviceFactory& Factory()
-{
-    static TAudioMixer::DeviceFactory factory;
-    return factory;
-}
-
-// Tries after the first are quiet: while no sound server runs they fail every few seconds.
-std::unique_ptr<MixerDevice> OpenDevice(bool retry)
-{
-    if (Factory())
-        return Factory()();
-    return AlsaMixerDevice::Open("default", retry);
-}
-
-}  // namespace
-
-void TAudioMixer::SetDeviceFactory(DeviceFactory factory)
-{
-    Factory() = std::move(factory);
-}
 
 TAudioMixer::TAudioMixer(QObject* owner, int mixerId) : QObject(owner), mixerId(mixerId)
 {
@@ -51,7 +27,9 @@ TAudioMixer::~TAudioMixer()
 // released only when a new one is taken.
 bool TAudioMixer::Open()
 {
-    std::unique_ptr<MixerDevice> opened = OpenDevice(reopenTimer != nullptr);
+    // Tries after the first are quiet: while no sound server runs they fail every few seconds.
+    const bool retry = reopenTimer != nullptr;
+    std::unique_ptr<MixerDevice> opened = MixerDeviceFactory::Make(retry);
     if (!opened)
         return false;
     std::vector<Line> found;

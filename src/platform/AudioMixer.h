@@ -18,14 +18,12 @@ class QTimer;
 
 class TAudioMixer : public QObject, public TObject {
 public:
-    using DeviceFactory = std::function<std::unique_ptr<MixerDevice>()>;
-
     // How often the mixer tries to open device 0 again while it has none that answers.
     static constexpr std::chrono::milliseconds ReopenInterval{3000};
 
-    // Opens mixer device `mixerId`. Device 0 is the one the factory makes (the system's
-    // default mixer unless a test says otherwise); there is no other device, so any other
-    // number opens nothing.
+    // Opens mixer device `mixerId`. Device 0 is the one the MixerDeviceFactory makes (the
+    // system's default mixer unless a test says otherwise); there is no other device, so any
+    // other number opens nothing.
     //
     // On the desktop device 0 is a sound server, which can stop and start again while the
     // program runs. While device 0 is missing (it did not open, had no line, or stopped
@@ -46,9 +44,6 @@ public:
 
     TMixerChange OnControlChange, OnLineChange;
     TNotifyEvent OnReconnect;
-
-    // Null restores the real device.
-    static void SetDeviceFactory(DeviceFactory factory);
 
 private:
     struct Line {

@@ -2,6 +2,8 @@
 // The device under the media player: it opens one clip at a time and moves it on command.
 // The player keeps the rules (modes, play requests, notifications); a device only plays.
 
+#include "platform/DeviceFactory.h"
+
 #include <string>
 
 // The keys of the video window that stand for the window's own controls.
@@ -52,3 +54,6 @@ public:
 protected:
     MediaDeviceListener* listener = nullptr;
 };
+
+// Where every media player gets its device.
+using MediaDeviceFactory = DeviceFactory<MediaDevice>;

@@ -1,26 +1,8 @@
 #include "platform/MediaPlayer.h"
 
 #include "platform/Exceptions.h"
-#include "platform/MpvDevice.h"
 
 #include <algorithm>
-
-namespace {
-
-TMediaPlayer::DeviceFactory& Factory()
-{
-    static TMediaPlayer::DeviceFactory factory;
-    return factory;
-}
-
-std::unique_ptr<MediaDevice> MakeDevice()
-{
-    if (Factory())
-        return Factory()();
-    return std::make_unique<MpvDevice>();
-}
-
-} // namespace
 
 // Put at the top of every call that can change the mode: when the call ends, also by an
 // exception, a change in whether the mode reads Playing is told.
@@ -45,12 +27,7 @@ void TMediaPlayer::ReportPlaying()
         OnPlayingChange(playing);
 }
 
-void TMediaPlayer::SetDeviceFactory(DeviceFactory factory)
-{
-    Factory() = std::move(factory);
-}
-
-TMediaPlayer::TMediaPlayer(QObject* owner) : QObject(owner), device(MakeDevice())
+TMediaPlayer::TMediaPlayer(QObject* owner) : QObject(owner), device(MediaDeviceFactory::Make())
 {
     device->SetListener(this);
     endHold.setSingleShot(true);

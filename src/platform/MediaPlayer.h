@@ -18,12 +18,11 @@ enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaus
 
 class TMediaPlayer : public QObject, public TObject, private MediaDeviceListener {
 public:
-    using DeviceFactory = std::function<std::unique_ptr<MediaDevice>()>;
-
     // How long the end of a clip keeps reading Playing at position = length, so that a
     // reader ticking every 10 ms sees it before the notify.
     static constexpr int kEndHoldMs = 25;
 
+    // The player's device comes from the MediaDeviceFactory.
     explicit TMediaPlayer(QObject* owner);
     ~TMediaPlayer() override;
 
@@ -50,9 +49,6 @@ public:
     TMPModes Mode() const;
     // The file of the open clip (FileName as it was at the open); empty when none is open.
     const std::string& OpenFileName() const { return openFileName; }
-
-    // The device of every player made from now on; null gives the libmpv device.
-    static void SetDeviceFactory(DeviceFactory factory);
 
 private:
     enum class Run { Stopped, Playing, Paused };

@@ -3,6 +3,8 @@
 // volume and mute controls, reading and writing control values, and change notifications.
 // The component holds the rules (which control counts, -1 values); a device only reports.
 
+#include "platform/DeviceFactory.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -54,3 +56,7 @@ public:
     // released; until then its reads and writes fail.
     std::function<void()> Lost;
 };
+
+// Where every audio mixer gets its device, or null when none answers. A quiet try keeps the
+// device's own error messages to itself: the mixer repeats its tries while none answers.
+using MixerDeviceFactory = DeviceFactory<MixerDevice, bool /* quiet */>;

@@ -1,7 +1,6 @@
 #include "FakeMediaDevice.h"
 
 #include "platform/Exceptions.h"
-#include "platform/MediaPlayer.h"
 
 #include <algorithm>
 
@@ -9,15 +8,13 @@ namespace {
 FakeMediaDevice* lastMade = nullptr;
 }
 
-FakeMediaDevice::Install::Install()
+FakeMediaDevice::Install::Install() : fakes([] { return std::make_unique<FakeMediaDevice>(); })
 {
     lastMade = nullptr;
-    TMediaPlayer::SetDeviceFactory([] { return std::make_unique<FakeMediaDevice>(); });
 }
 
 FakeMediaDevice::Install::~Install()
 {
-    TMediaPlayer::SetDeviceFactory(nullptr);
     lastMade = nullptr;
 }
 

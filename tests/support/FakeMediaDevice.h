@@ -23,6 +23,9 @@ public:
         ~Install();
         Install(const Install&) = delete;
         Install& operator=(const Install&) = delete;
+
+    private:
+        MediaDeviceFactory::Scoped fakes;
     };
     static FakeMediaDevice* Last();
 

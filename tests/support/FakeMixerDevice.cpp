@@ -1,7 +1,5 @@
 #include "FakeMixerDevice.h"
 
-#include "platform/AudioMixer.h"
-
 std::optional<MixerLineInfo> FakeMixerDevice::LineInfo(int destination) const
 {
     const Line& line = lines.at(static_cast<std::size_t>(destination));
@@ -51,25 +49,22 @@ bool FakeMixerDevice::WriteControl(int destination, int control, const MixerValu
 ScopedFakeMixer::ScopedFakeMixer(std::vector<FakeMixerDevice::Line> lines, bool present)
     : lines(std::move(lines)), present(present)
 {
-    TAudioMixer::SetDeviceFactory([this]() -> std::unique_ptr<MixerDevice> {
-        ++tries;
-        if (!this->present)
-            return nullptr;
-        auto fake = std::make_unique<FakeMixerDevice>(this->lines);
-        fake->onClose = [this, made = fake.get()] {
-            ++closed;
-            if (device == made)
-                device = nullptr;
-        };
-        device = fake.get();
-        ++opened;
-        return fake;
-    });
 }
 
-ScopedFakeMixer::~ScopedFakeMixer()
+std::unique_ptr<MixerDevice> ScopedFakeMixer::Open()
 {
-    TAudioMixer::SetDeviceFactory(nullptr);
+    ++tries;
+    if (!present)
+        return nullptr;
+    auto fake = std::make_unique<FakeMixerDevice>(lines);
+    fake->onClose = [this, made = fake.get()] {
+        ++closed;
+        if (device == made)
+            device = nullptr;
+    };
+    device = fake.get();
+    ++opened;
+    return fake;
 }
 
 FakeMixerDevice::Control VolumeControl(MixerValues values, bool uniform)

@@ -49,11 +49,10 @@ public:
 };
 
 // Makes the mixer component open a fake built from `lines` for as long as it lives (or no
-// device at all when `present` is false); the real device again afterwards.
+// device at all when `present` is false); the device installed before it again afterwards.
 class ScopedFakeMixer {
 public:
     explicit ScopedFakeMixer(std::vector<FakeMixerDevice::Line> lines, bool present = true);
-    ~ScopedFakeMixer();
     ScopedFakeMixer(const ScopedFakeMixer&) = delete;
     ScopedFakeMixer& operator=(const ScopedFakeMixer&) = delete;
 
@@ -69,12 +68,15 @@ public:
     void SetLines(std::vector<FakeMixerDevice::Line> value) { lines = std::move(value); }
 
 private:
+    std::unique_ptr<MixerDevice> Open();
+
     std::vector<FakeMixerDevice::Line> lines;
     bool present;
     FakeMixerDevice* device = nullptr;
     int opened = 0;
     int closed = 0;
     int tries = 0;
+    MixerDeviceFactory::Scoped fakes{[this](bool) { return Open(); }};
 };
 
 // Building blocks for the tables of lines.

@@ -2,12 +2,10 @@
 
 std::unique_ptr<TMediaPlayer> PlayerOverMpv(MpvDevice*& device)
 {
-    TMediaPlayer::SetDeviceFactory([&device] {
+    const MediaDeviceFactory::Scoped mpv([&device] {
         auto made = std::make_unique<MpvDevice>();
         device = made.get();
         return made;
     });
-    auto player = std::make_unique<TMediaPlayer>(nullptr);
-    TMediaPlayer::SetDeviceFactory(nullptr);
-    return player;
+    return std::make_unique<TMediaPlayer>(nullptr);
 }

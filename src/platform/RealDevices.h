@@ -1,0 +1,17 @@
+#pragma once
+// The devices the program runs over: libmpv plays the clips, and ALSA's default control device
+// (a sound server, on a desktop) carries the volume. The program installs them in the device
+// factories where it starts; the tests over the real devices install them for themselves.
+
+#include "platform/MediaDevice.h"
+#include "platform/MixerDevice.h"
+
+#include <memory>
+
+namespace RealDevices {
+
+std::unique_ptr<MediaDevice> MakeMediaDevice();
+// Null when the control device does not open.
+std::unique_ptr<MixerDevice> OpenMixerDevice(bool quiet);
+
+} // namespace RealDevices
