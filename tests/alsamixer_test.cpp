@@ -6,9 +6,9 @@
 #include "platform/RealDevices.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -114,7 +114,7 @@ TEST_F(RealMixer, ReadsTheSinksVolumeAndMute)
 {
     SetSinkVolume(20000, 50000);
     SetSinkMuted(true);
-    PumpUntil([&] { return Read().right == kPulseRange.ToLevel(50000) && Read().mute == 1; }, 1000);
+    (void)QTest::qWaitFor([&] { return Read().right == kPulseRange.ToLevel(50000) && Read().mute == 1; }, 1000);
     const Reading r = Read();
     EXPECT_EQ(r.left, kPulseRange.ToLevel(20000));
     EXPECT_EQ(r.right, kPulseRange.ToLevel(50000));
@@ -149,19 +149,19 @@ TEST_F(RealMixer, SetVolumeSetsTheSink)
 // Whatever our own write brings back (the pulse plugin reports none) leaves the sink as written.
 TEST_F(RealMixer, ChangesRaiseOnControlChangeWithinASecond)
 {
-    PumpUntil([] { return false; }, 200);   // let the opening's own events pass
+    QTest::qWait(200);   // let the opening's own events pass
     notifications = 0;
     SetSinkVolume(30000, 30000);
-    ASSERT_TRUE(PumpUntil([&] { return notifications > 0; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications > 0; }, 1000));
     EXPECT_EQ(Read().left, kPulseRange.ToLevel(30000));
 
     notifications = 0;
     SetSinkMuted(true);
-    ASSERT_TRUE(PumpUntil([&] { return notifications > 0; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications > 0; }, 1000));
     EXPECT_EQ(Read().mute, 1);
 
     mixer->SetVolume(0, -1, 5000, -1, 0);
-    PumpUntil([] { return false; }, 500);
+    QTest::qWait(500);
     const long expected = kPulseRange.ToRaw(5000);
     EXPECT_EQ(SinkVolume(), std::make_pair(expected, expected));
     EXPECT_EQ(Read().left, 5000);
@@ -250,7 +250,7 @@ TEST(RealMixerServerGoes, ReadsFailUntilTheServerComesBack)
     mixer.OnControlChange = [&](TObject*, std::uintptr_t, int) { ++changes; };
     mixer.OnLineChange = [&](TObject*, std::uintptr_t, int) { ++changes; };
     mixer.OnReconnect = [&](TObject*) { ++reconnects; };
-    PumpUntil([] { return false; }, 200);
+    QTest::qWait(200);
     changes = 0;
     server.Stop();
 
@@ -259,7 +259,7 @@ TEST(RealMixerServerGoes, ReadsFailUntilTheServerComesBack)
         mixer.GetVolume(0, -1, r.left, r.right, r.mute, r.volDisabled, r.muteDisabled);
         return r.left == -1 && r.mute == -1;
     };
-    EXPECT_TRUE(PumpUntil(unusable, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(unusable, 2000));
     EXPECT_TRUE(r.volDisabled && r.muteDisabled);
     EXPECT_GE(changes, 1);
     EXPECT_TRUE(mixer.SetVolume(0, -1, 100, -1, 0));
@@ -267,7 +267,7 @@ TEST(RealMixerServerGoes, ReadsFailUntilTheServerComesBack)
     server.Start();
     ASSERT_TRUE(server.Ready()) << "the private sound server did not start again";
     const int wait = static_cast<int>(TAudioMixer::ReopenInterval.count()) * 2;
-    ASSERT_TRUE(PumpUntil([&] { return reconnects > 0; }, wait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reconnects > 0; }, wait));
     EXPECT_EQ(reconnects, 1);
     EXPECT_FALSE(unusable());
     mixer.SetVolume(0, -1, 32768, -1, 1);
@@ -305,7 +305,7 @@ TEST(RealMixerChild, NoServer)
     const MixerDeviceFactory::Scoped alsa(RealDevices::OpenMixerDevice);
     TAudioMixer mixer(nullptr);
     EXPECT_EQ(mixer.DestinationCount(), 0);
-    PumpUntil([] { return false; }, 200);
+    QTest::qWait(200);
 }
 
 }  // namespace

@@ -7,16 +7,14 @@
 #include "platform/MpvDevice.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <cstdlib>
-#include <functional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -24,23 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-void RunEventsFor(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    WaitUntil([&] { return deadline.hasExpired(); }, ms + 1000);
-}
 
 // A listening socket on 127.0.0.1 that tells whether anyone tried to connect.
 class Listener {
@@ -130,7 +111,7 @@ TEST_F(MpvDeviceTest, APictureHasLengthZeroAndItsPlayEndsAtOnce)
     EXPECT_EQ(player->Mode(), mpStopped);
     for (int request = 1; request <= 2; ++request) {
         player->Play();
-        ASSERT_TRUE(WaitUntil([&] { return notifies == request; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notifies == request; }, 2000));
         EXPECT_EQ(player->Mode(), mpStopped);
         EXPECT_EQ(player->Position(), 0);
     }
@@ -153,18 +134,18 @@ TEST_F(MpvDeviceTest, PlaysToTheEndThenAgainFromTheStart)
 
     player->Play();
     EXPECT_EQ(player->Mode(), mpPlaying);
-    ASSERT_TRUE(WaitUntil([&] { return notifies > 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifies > 0; }));
     EXPECT_EQ(lastPlayingPosition, length);
     EXPECT_EQ(player->Mode(), mpStopped);
     EXPECT_EQ(player->Position(), length);
-    RunEventsFor(100);
+    QTest::qWait(100);
     EXPECT_EQ(notifies, 1);
 
     player->Play();
     EXPECT_LT(player->Position(), length / 2);
-    ASSERT_TRUE(WaitUntil([&] { return player->Position() > 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->Position() > 0; }));
     EXPECT_EQ(player->Mode(), mpPlaying);
-    ASSERT_TRUE(WaitUntil([&] { return notifies == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifies == 2; }));
     EXPECT_EQ(player->Position(), length);
 }
 
@@ -172,12 +153,12 @@ TEST_F(MpvDeviceTest, StopThenSeekToTheStart)
 {
     OpenClip(Clips::Avi());
     player->Play();
-    ASSERT_TRUE(WaitUntil([&] { return player->Position() >= 200; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->Position() >= 200; }));
     player->Stop();
     EXPECT_EQ(player->Mode(), mpStopped);
     player->SetPosition(0);
     EXPECT_EQ(player->Position(), 0);
-    RunEventsFor(200);
+    QTest::qWait(200);
     EXPECT_EQ(player->Position(), 0);
     EXPECT_EQ(notifies, 1);
 }
@@ -186,17 +167,17 @@ TEST_F(MpvDeviceTest, PauseHoldsThePositionAndResumeGoesOn)
 {
     OpenClip(Clips::Avi());
     player->Play();
-    ASSERT_TRUE(WaitUntil([&] { return player->Position() >= 200; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->Position() >= 200; }));
     player->Pause();
     EXPECT_EQ(player->Mode(), mpPaused);
     const int held = player->Position();
-    RunEventsFor(200);
+    QTest::qWait(200);
     EXPECT_EQ(player->Position(), held);
 
     player->Pause();
     EXPECT_EQ(player->Mode(), mpPlaying);
-    EXPECT_TRUE(WaitUntil([&] { return player->Position() > held; }));
-    ASSERT_TRUE(WaitUntil([&] { return notifies == 2; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player->Position() > held; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifies == 2; }));
     EXPECT_EQ(player->Position(), player->Length());
 }
 
@@ -255,14 +236,14 @@ TEST_F(MpvDeviceTest, ReopeningWhilePlayingEndsTheOldRequest)
     auto clips = Clips::DistinctAvis(2);
     OpenClip(clips[0]);
     player->Play();
-    ASSERT_TRUE(WaitUntil([&] { return player->Position() >= 100; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->Position() >= 100; }));
     OpenClip(clips[1]);
     EXPECT_EQ(player->Position(), 0);
     EXPECT_EQ(notifies, 0);
     player->Play();
-    ASSERT_TRUE(WaitUntil([&] { return notifies == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifies == 1; }));
     EXPECT_EQ(player->Mode(), mpPlaying);
-    ASSERT_TRUE(WaitUntil([&] { return notifies == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifies == 2; }));
     EXPECT_EQ(player->Position(), player->Length());
 }
 
@@ -296,7 +277,7 @@ TEST_F(MpvDeviceTest, URLsProtocolsAndPlaylistsAreRefusedWithoutAConnection)
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(player->Mode(), mpNotReady);
     }
-    RunEventsFor(300);
+    QTest::qWait(300);
     EXPECT_FALSE(server.Connected());
     EXPECT_EQ(notifies, 1);
 }
@@ -342,16 +323,16 @@ TEST_F(MpvDeviceTest, ClosingTheVideoWindowByHandLeavesThePlayerUsable)
         notifies = 0;
         OpenClip(Clips::Avi());
         player->Play();
-        ASSERT_TRUE(WaitUntil([&] { return player->Position() > 0; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->Position() > 0; }));
         ASSERT_TRUE(closing.size() == 2 ? device->Command({closing[0], closing[1]})
                                         : device->Command({closing[0]}));
-        ASSERT_TRUE(WaitUntil([&] { return player->Mode() == mpNotReady; }));
-        ASSERT_TRUE(WaitUntil([&] { return notifies == 1; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->Mode() == mpNotReady; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notifies == 1; }));
         EXPECT_THROW(player->Stop(), EMCIDeviceError);
 
         OpenClip(Clips::Avi());
         player->Play();
-        EXPECT_TRUE(WaitUntil([&] { return player->Position() > 0; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return player->Position() > 0; }));
         player->Stop();
     }
 }
@@ -376,16 +357,16 @@ TEST_F(MpvDeviceTest, ClosingARealVideoWindowWithTheWindowManager)
         return QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     };
     QStringList found;
-    ASSERT_TRUE(WaitUntil([&] { return !(found = windows()).isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(found = windows()).isEmpty(); }));
     // The key goes through the X server, where the window manager takes it, as a user's does.
     QProcess::execute("xdotool", {"windowactivate", "--sync", found.first()});
     QProcess::execute("xdotool", {"key", "alt+F4"});
 
-    ASSERT_TRUE(WaitUntil([&] { return player->Mode() == mpNotReady && notifies == 1; }));
-    ASSERT_TRUE(WaitUntil([&] { return windows().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->Mode() == mpNotReady && notifies == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows().isEmpty(); }));
     OpenClip(Clips::Avi());
     player->Play();
-    ASSERT_TRUE(WaitUntil([&] { return notifies == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifies == 2; }));
     EXPECT_EQ(player->Mode(), mpStopped);
     EXPECT_EQ(player->Position(), player->Length());
 }
@@ -400,8 +381,8 @@ TEST_F(MpvDeviceTest, VideoWindowKeysReachThePlayer)
         ASSERT_TRUE(device->Command({"keypress", key}));
     const std::vector<TVideoKey> expected = {TVideoKey::PlayPause, TVideoKey::Forward,
                                              TVideoKey::Back, TVideoKey::PlayPause};
-    EXPECT_TRUE(WaitUntil([&] { return keys.size() >= expected.size(); }, 3000));
-    RunEventsFor(200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keys.size() >= expected.size(); }, 3000));
+    QTest::qWait(200);
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(player->Mode(), mpStopped) << "the keys act only through the window";
 }

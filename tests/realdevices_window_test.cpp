@@ -41,7 +41,7 @@ TEST_F(RealDevices, ADoubleClickPlaysTheWholeListInOrderAndStopsAfterTheLast)
 
     form->ListaDblClick(form->Lista);
 
-    ASSERT_TRUE(PumpUntil([&] { return played.size() == 3; }, 15000)) << played.size() << " clips ended";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return played.size() == 3; }, 15000)) << played.size() << " clips ended";
     EXPECT_EQ(played, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(form->Lista->ItemIndex(), 2);
     EXPECT_EQ(form->Player->Mode(), mpStopped);
@@ -56,7 +56,7 @@ TEST_F(RealDevices, AClipWhoseLengthReadsZeroDoesNotMoveOn)
     form->Lista->Append(Clips::Avi());
     form->ListaDblClick(form->Lista);
     EXPECT_EQ(form->Player->Length(), 0);
-    PumpUntil([] { return false; }, 1500);
+    QTest::qWait(1500);
     EXPECT_EQ(form->Lista->ItemIndex(), 0);
     EXPECT_EQ(form->Player->FileName, Clips::Jpeg());
 }
@@ -85,7 +85,7 @@ TEST_F(RealMixerWindow, FollowsAndDrivesTheSinksVolumeAndMute)
     EXPECT_FALSE(SinkMuted()) << "the first move sends the program's mute, off";
 
     SetSinkVolume(10000, 10000);
-    EXPECT_TRUE(PumpUntil([&] { return form->TrackBar->Position() == 10000; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->TrackBar->Position() == 10000; }, 2000))
         << "the track bar follows a change made elsewhere; it reads " << form->TrackBar->Position();
 
     form->volumeon->click();

@@ -33,20 +33,6 @@ protected:
     }
 };
 
-// Keeps the event loop running until the condition holds or the time is up.
-template <class Condition>
-bool WaitFor(Condition condition, int timeoutMs = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 const char* ButtonName(TMouseButton button)
 {
     switch (button) {
@@ -270,7 +256,7 @@ TEST_F(RxSliderTest, TrackPressStepsAtOnceThenRepeatsWhileThePointerStaysOnThatS
     QTest::mousePress(slider, Qt::LeftButton, {}, right);
     EXPECT_EQ(slider->Value(), 53);
 
-    ASSERT_TRUE(WaitFor([&] { return slider->Value() != 53; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slider->Value() != 53; }, 3000));
     EXPECT_EQ(slider->Value(), 56);
     EXPECT_GE(clock.elapsed(), TRxSlider::RepeatIntervalMs - 20);
 
@@ -280,7 +266,7 @@ TEST_F(RxSliderTest, TrackPressStepsAtOnceThenRepeatsWhileThePointerStaysOnThatS
     EXPECT_EQ(slider->Value(), 56);
 
     QTest::mouseMove(slider, right);
-    ASSERT_TRUE(WaitFor([&] { return slider->Value() != 56; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slider->Value() != 56; }, 3000));
     EXPECT_EQ(slider->Value(), 59);
 
     QTest::mouseRelease(slider, Qt::LeftButton, {}, right);
@@ -465,7 +451,7 @@ TEST_F(RxSliderTest, PanelPlacedLaterMovesTheTrackForHitTestingAndDrawing)
     later->setGeometry(0, 26, 125, 27);
     later->setStyleSheet("background: black");
     later->show();
-    ASSERT_TRUE(WaitFor([&] { return watcher.painted.contains(slider->ThumbRect()); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.painted.contains(slider->ThumbRect()); }, 3000));
     EXPECT_TRUE(watcher.painted.contains(oldThumb));
     EXPECT_LT(slider->ThumbRect().bottom(), 26);
     ASSERT_GT(oldTrackPoint.y(), slider->TrackRect().bottom() + 3);
@@ -482,7 +468,7 @@ TEST_F(RxSliderTest, PanelPlacedLaterMovesTheTrackForHitTestingAndDrawing)
     watcher.painted = QRegion();
     const QRect upperThumb = slider->ThumbRect();
     later->move(0, 40);
-    ASSERT_TRUE(WaitFor([&] { return watcher.painted.contains(upperThumb); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.painted.contains(upperThumb); }, 3000));
     EXPECT_EQ(slider->FreeArea().height(), 40);
     EXPECT_TRUE(watcher.painted.contains(slider->ThumbRect()));
 
