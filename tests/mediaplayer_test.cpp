@@ -6,24 +6,40 @@
 #include "platform/MediaPlayer.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
 
 namespace {
 
-// Lets queued events and timers run for a while.
-void RunEventsFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+// The hold at the end of a clip, run out by the test instead of by the clock.
+class HandEndHold final : public EndHoldTimer {
+public:
+    void Start(int ms) override
+    {
+        running = true;
+        startedFor = ms;
+    }
+    void Stop() override { running = false; }
+    void RunOut()
+    {
+        if (!running)
+            return;
+        running = false;
+        OnTimeout();
+    }
 
-// Long enough for the hold at the end of a clip and every queued notify.
-constexpr int kSettleMs = TMediaPlayer::kEndHoldMs + 75;
+    bool running = false;
+    int startedFor = 0;
+};
+
+std::unique_ptr<EndHoldTimer> MakeHandHold(HandEndHold*& made)
+{
+    auto hold = std::make_unique<HandEndHold>();
+    made = hold.get();
+    return hold;
+}
 
 class MediaPlayerTest : public ::testing::Test {
 protected:
@@ -51,8 +67,17 @@ protected:
         Device().Advance(player.Length());
     }
 
+    // What the event loop does after a command: a hold at the end of a clip runs out, and the
+    // queued notifies arrive.
+    void Settle()
+    {
+        hold->RunOut();
+        QCoreApplication::sendPostedEvents();
+    }
+
     FakeMediaDevice::Install fake;
-    TMediaPlayer player{nullptr};
+    HandEndHold* hold = nullptr;   // owned by the player
+    TMediaPlayer player{nullptr, MakeHandHold(hold)};
     int notifies = 0;
     TMPModes modeAtNotify = mpNotReady;
     int positionAtNotify = -1;
@@ -154,9 +179,12 @@ TEST_F(MediaPlayerTest, EndOfClipReadsPlayingAtTheLengthUntilATimerHasReadIt)
     EXPECT_EQ(player.Mode(), mpPlaying);
     EXPECT_EQ(player.Position(), 1000);
     EXPECT_EQ(notifies, 0);
+    EXPECT_TRUE(hold->running);
+    EXPECT_EQ(hold->startedFor, TMediaPlayer::kEndHoldMs);
 
-    RunEventsFor(kSettleMs);
-    EXPECT_EQ(lastPlayingPosition, 1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastPlayingPosition == 1000; }, 1000));
+    EXPECT_EQ(notifies, 0) << "nothing ends the request before the hold runs out";
+    Settle();
     EXPECT_EQ(notifies, 1);
     EXPECT_EQ(modeAtNotify, mpStopped);
     EXPECT_EQ(positionAtNotify, 1000);
@@ -168,7 +196,7 @@ TEST_F(MediaPlayerTest, PlayFromTheEndStartsOverUnlessAutoRewindIsOff)
 {
     OpenClip("clip.avi");
     PlayToEnd();
-    RunEventsFor(kSettleMs);
+    Settle();
     player.Play();
     EXPECT_EQ(player.Position(), 0);
     EXPECT_EQ(player.Mode(), mpPlaying);
@@ -177,12 +205,12 @@ TEST_F(MediaPlayerTest, PlayFromTheEndStartsOverUnlessAutoRewindIsOff)
 
     player.AutoRewind = false;
     PlayToEnd();
-    RunEventsFor(kSettleMs);
+    Settle();
     notifies = 0;
     player.Play();
     EXPECT_EQ(player.Position(), 1000);
     Device().Advance(10);   // nothing left to play: the request ends at once
-    RunEventsFor(kSettleMs);
+    Settle();
     EXPECT_EQ(notifies, 1);
     EXPECT_EQ(player.Mode(), mpStopped);
 }
@@ -215,7 +243,7 @@ TEST_F(MediaPlayerTest, EachPlayRequestGetsOneQueuedNotify)
         } catch (const EMCIDeviceError&) {
         }
         EXPECT_EQ(notifies, 0) << "raised inside the call";
-        RunEventsFor(kSettleMs);
+        Settle();
         // "play again" is two requests, ended by the second play and by the stop.
         EXPECT_EQ(notifies, std::string(name) == "play again" ? 2 : 1);
         EXPECT_NE(player.Mode(), mpPlaying);
@@ -232,7 +260,7 @@ TEST_F(MediaPlayerTest, CommandsWithoutAPlayRequestNotifyNothing)
     player.Pause();   // stopped: does nothing
     OpenClip("sound.wav");
     player.Close();
-    RunEventsFor(kSettleMs);
+    Settle();
     EXPECT_EQ(notifies, 0);
     EXPECT_EQ(Device().plays, 0);
 }
@@ -258,7 +286,7 @@ TEST_F(MediaPlayerTest, PauseTogglesBetweenPlayingAndPaused)
 
     // The resume is a request of its own: it ends with the clip.
     Device().Advance(400);
-    RunEventsFor(kSettleMs);
+    Settle();
     EXPECT_EQ(notifies, 2);   // the pause ended the first, the end of the clip the second
 }
 
@@ -275,7 +303,7 @@ TEST_F(MediaPlayerTest, ADeviceThatRefusesToResumeIsAskedToPlay)
     Device().Advance(100);
     EXPECT_EQ(player.Position(), 400);
     player.Stop();
-    RunEventsFor(kSettleMs);
+    Settle();
     EXPECT_EQ(notifies, 2);
 }
 
@@ -311,7 +339,7 @@ TEST_F(MediaPlayerTest, ALostClipIsClosedAndTheNextOpenWorks)
     Device().LoseClip();
     EXPECT_EQ(player.Mode(), mpNotReady);
     EXPECT_THROW(player.Stop(), EMCIDeviceError);
-    RunEventsFor(kSettleMs);
+    Settle();
     EXPECT_EQ(notifies, 1);
 
     OpenClip("clip.avi");
@@ -326,7 +354,7 @@ TEST_F(MediaPlayerTest, AFailingNotifyHandlerShowsTheDefaultErrorBox)
     OpenClip("clip.avi");
     player.Play();
     player.Stop();
-    RunEventsFor(kSettleMs);
+    Settle();
     ASSERT_EQ(dialogs.errorBoxes.size(), 1u);
     EXPECT_EQ(dialogs.errorBoxes[0].text, "handler failed.");
 }
@@ -340,7 +368,7 @@ TEST_F(MediaPlayerTest, ANotifyStillQueuedWhenThePlayerGoesIsDropped)
     owned->Open();
     owned->Play();
     owned.reset();   // closes the clip, which ends the request
-    RunEventsFor(kSettleMs);
+    Settle();
     EXPECT_EQ(late, 0);
 }
 

@@ -2,7 +2,27 @@
 
 #include "platform/Exceptions.h"
 
+#include <QTimer>
 #include <algorithm>
+
+namespace {
+
+class PreciseEndHold final : public EndHoldTimer {
+public:
+    PreciseEndHold()
+    {
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this] { OnTimeout(); });
+    }
+    void Start(int ms) override { timer.start(ms); }
+    void Stop() override { timer.stop(); }
+
+private:
+    QTimer timer;
+};
+
+} // namespace
 
 // Put at the top of every call that can change the mode: when the call ends, also by an
 // exception, a change in whether the mode reads Playing is told.
@@ -27,12 +47,13 @@ void TMediaPlayer::ReportPlaying()
         OnPlayingChange(playing);
 }
 
-TMediaPlayer::TMediaPlayer(QObject* owner) : QObject(owner), device(MediaDeviceFactory::Make())
+TMediaPlayer::TMediaPlayer(QObject* owner) : TMediaPlayer(owner, std::make_unique<PreciseEndHold>()) {}
+
+TMediaPlayer::TMediaPlayer(QObject* owner, std::unique_ptr<EndHoldTimer> hold)
+    : QObject(owner), device(MediaDeviceFactory::Make()), endHold(std::move(hold))
 {
     device->SetListener(this);
-    endHold.setSingleShot(true);
-    endHold.setTimerType(Qt::PreciseTimer);
-    connect(&endHold, &QTimer::timeout, this, [this] { FinishEndHold(); });
+    endHold->OnTimeout = [this] { FinishEndHold(); };
 }
 
 TMediaPlayer::~TMediaPlayer()
@@ -57,7 +78,7 @@ void TMediaPlayer::StartRequest()
 
 void TMediaPlayer::EndRequest()
 {
-    endHold.stop();
+    endHold->Stop();
     holdingEnd = false;
     if (!requestPending)
         return;
@@ -219,7 +240,7 @@ void TMediaPlayer::ClipEnded()
         return;
     run = Run::Stopped;
     holdingEnd = true;
-    endHold.start(kEndHoldMs);
+    endHold->Start(kEndHoldMs);
 }
 
 void TMediaPlayer::FinishEndHold()

@@ -7,7 +7,6 @@
 #include "platform/MediaDevice.h"
 
 #include <QObject>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +14,17 @@
 using TVideoKeyEvent = std::function<void(TObject* Sender, TVideoKey Key)>;
 
 enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
+
+// The wait at the end of a clip: the player starts it when a clip ends while playing, stops it
+// with any command, and ends the play request when it runs out. A precise timer in the program;
+// a test may hand the player one that it runs out itself.
+class EndHoldTimer {
+public:
+    virtual ~EndHoldTimer() = default;
+    virtual void Start(int ms) = 0;
+    virtual void Stop() = 0;
+    std::function<void()> OnTimeout;   // set by the player
+};
 
 class TMediaPlayer : public QObject, public TObject, private MediaDeviceListener {
 public:
@@ -24,6 +34,7 @@ public:
 
     // The player's device comes from the MediaDeviceFactory.
     explicit TMediaPlayer(QObject* owner);
+    TMediaPlayer(QObject* owner, std::unique_ptr<EndHoldTimer> hold);
     ~TMediaPlayer() override;
 
     std::string FileName;
@@ -68,7 +79,7 @@ private:
     void ReportPlaying();
 
     std::unique_ptr<MediaDevice> device;
-    QTimer endHold;
+    std::unique_ptr<EndHoldTimer> endHold;
     bool clipOpen = false;
     std::string openFileName;
     Run run = Run::Stopped;
