@@ -1,7 +1,9 @@
-// The play list control: its errors, its current entry, and its sideways scroll range.
+// The play list control: its errors, its current entry, its sideways scroll range, and its
+// model's keeping of Qt's rules for item models.
 #include "platform/Exceptions.h"
 #include "platform/TextListBox.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QScrollBar>
@@ -169,6 +171,75 @@ TEST(TextListBox, EntriesKeepTheirBytesThroughDeletionsAndMoves)
     list.Append("after");
     expected.push_back("after");
     EXPECT_EQ(list.Entries(), expected);
+}
+
+// Collects the rules Qt's model tester finds broken, for as long as it lives; every other
+// message goes where it went before.
+class ModelTesterReports {
+public:
+    ModelTesterReports()
+    {
+        Reports().clear();
+        Previous() = qInstallMessageHandler(&Collect);
+    }
+    ~ModelTesterReports() { qInstallMessageHandler(Previous()); }
+    ModelTesterReports(const ModelTesterReports&) = delete;
+    ModelTesterReports& operator=(const ModelTesterReports&) = delete;
+
+    static QStringList& Reports()
+    {
+        static QStringList reports;
+        return reports;
+    }
+
+private:
+    static QtMessageHandler& Previous()
+    {
+        static QtMessageHandler previous = nullptr;
+        return previous;
+    }
+    static void Collect(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg && qstrcmp(context.category, "qt.modeltest") == 0)
+            Reports().append(message);
+        else if (Previous())
+            Previous()(type, context, message);
+    }
+};
+
+// Every kind of change the list makes (appends shown at the next turn of the event loop or at
+// the end of an update, deletions that first show pending appends, moves both ways, a clear)
+// reaches the view as Qt's item model rules have it.
+TEST(TextListBox, ItsModelKeepsQtsItemModelRules)
+{
+    TTextListBox list(nullptr);
+    list.resize(200, 100);
+    list.show();
+    const ModelTesterReports reports;
+    const QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+
+    for (const char* entry : {"a", "bb", "ccc"})
+        list.Append(entry);
+    QCoreApplication::processEvents();
+    {
+        const TListUpdate update(list);
+        for (int i = 0; i < 20; ++i)
+            list.Append("entry " + std::to_string(i));
+    }
+    list.Move(0, 5);
+    list.Move(7, 1);
+    list.SetItemIndex(10);
+    list.Append("pending");
+    list.Delete(2);
+    list.Delete(list.Count() - 1);
+    list.Append("pending again");
+    list.Move(list.Count() - 1, 0);
+    list.Clear();
+    list.Append("after the clear");
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(list.model()->rowCount(), 1);
+    EXPECT_TRUE(ModelTesterReports::Reports().isEmpty()) << ModelTesterReports::Reports().join('\n').toStdString();
 }
 
 TEST(TextListBox, DeletingTheWidestOrClearingReturnsTheViewToItsLeftEdge)
