@@ -9,15 +9,11 @@ seconds=${1:-20}
 targets=("${2:-listfile_fuzz}")
 [ $# -ge 2 ] || targets=(listfile_fuzz listfile_io_fuzz)
 scripts/deps.sh
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSEQUORA_FUZZ=ON -DSEQUORA_TESTS=OFF -DSEQUORA_BENCH=OFF >/dev/null
+# A build-fuzz/ configured from the whole program (as it once was) is configured again from the
+# fuzz project; its working corpus stays.
+if [ -f build-fuzz/CMakeCache.txt ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$PWD/fuzz" build-fuzz/CMakeCache.txt; then
+  rm -rf build-fuzz/CMakeCache.txt build-fuzz/CMakeFiles
+fi
+CXX=clang++ cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j2 --target "${targets[@]}"
-
-# New inputs go to a working corpus in the build folder; the committed seeds stay as they are.
-for target in "${targets[@]}"; do
-  corpus=build-fuzz/corpus/$target
-  mkdir -p "$corpus"
-  echo "== $target, $seconds s"
-  build-fuzz/fuzz/"$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-    -artifact_prefix=build-fuzz/"$target"- "$corpus" fuzz/corpus/listfile
-done
+fuzz/run.sh build-fuzz "$seconds" ${2:+"$2"}
