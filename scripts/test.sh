@@ -26,7 +26,8 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$logs/ubsan:log_exe_name=1
   export LSAN_OPTIONS=suppressions=$PWD/tests/sanitize/lsan.supp:print_suppressions=0
 else
-  scripts/build.sh
+  # The CI path: a warning fails the build.
+  scripts/build.sh -DSEQUORA_WERROR=ON
 fi
 
 set +e
