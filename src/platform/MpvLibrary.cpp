@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 
+#include <cstdio>
 #include <dlfcn.h>
 #include <mutex>
 #include <string>
@@ -53,7 +54,9 @@ const MpvLibrary& Mpv()
         try {
             api = Open();
         } catch (const EMCIDeviceError& error) {
+            // Said once in the program's log too: clips opened from the list fail silently.
             failure = error.what();
+            std::fprintf(stderr, "sequora: %s\n", failure.c_str());
         }
     });
     if (!failure.empty())
