@@ -57,15 +57,16 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 # The shared libraries the program links come from dpkg-shlibdeps when it is there (dpkg-dev);
-# otherwise they are named here as Debian 12 calls them.
+# otherwise they are named here as Debian 12 calls them. The media engine (libmpv2) is opened
+# when the first clip opens rather than linked, so it is named in both cases.
 find_program(SEQUORA_DPKG_SHLIBDEPS dpkg-shlibdeps)
 # The window's face comes from fonts-dejavu-extra.
 if(SEQUORA_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-extra")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmpv2, fonts-dejavu-extra")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), libmpv2, libasound2, libxcb1, libc6, libstdc++6, fonts-dejavu-extra")
+      "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), libmpv2, libasound2, libxcb1, libfontconfig1, libc6, libstdc++6, fonts-dejavu-extra")
 endif()
 # Volume and mute go through ALSA's default device, which on a desktop is the sound server.
 # Qt's translations give its file dialogs and buttons the user's language.

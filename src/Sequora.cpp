@@ -3,7 +3,9 @@
 #include "UMain.h"
 #include "UMainMediaControls.h"
 #include "platform/Mpris.h"
+#include "platform/AlsaMixerDevice.h"
 #include "platform/Application.h"
+#include "platform/FontConfigWarmup.h"
 #include "platform/MpvDevice.h"
 #include "platform/RealDevices.h"
 
@@ -35,6 +37,10 @@ std::vector<std::string> FileArguments(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // The sound server is reached, and the fonts are found, while the application and the
+    // window are built.
+    AlsaMixerDevice::OpenAhead("default");
+    const TFontConfigWarmup fonts;
     TApplication application(argc, argv);
     application.Initialize();
     application.SetTitle("Sequora");

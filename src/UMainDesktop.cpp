@@ -2,9 +2,8 @@
 // (a launcher's "Open with", a file manager, a command line) and those dropped on the play list.
 #include "UMain.h"
 
+#include "platform/EntryPolicy.h"
 #include "platform/ListFile.h"
-
-#include <filesystem>
 
 namespace {
 
@@ -14,14 +13,6 @@ bool IsListFile(const std::string& path)
     return ListFileName(path) == path;
 }
 
-// Entries stay valid whatever folder the program later runs in, as the dialogs' choices do.
-std::string AbsolutePath(const std::string& path)
-{
-    if (path.empty() || path.front() == '/')
-        return path;
-    return (std::filesystem::current_path() / path).native();
-}
-
 } // namespace
 
 void TForm1::OpenStartupFiles(const std::vector<std::string>& files)
@@ -29,7 +20,7 @@ void TForm1::OpenStartupFiles(const std::vector<std::string>& files)
     std::vector<std::string> paths;
     paths.reserve(files.size());
     for (const std::string& file : files)
-        paths.push_back(AbsolutePath(file));
+        paths.push_back(EntryPolicy::AbsolutePath(file));   // valid whatever folder comes later
     const int first = AddFiles(paths);
     if (first < 0)
         return;

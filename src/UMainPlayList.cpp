@@ -49,7 +49,9 @@ void TForm1::SalvaListaesecuzione1Click(TObject*)
 {
     if (!SaveDialog1->Execute())
         return;
-    WriteListFile(ListFileName(SaveDialog1->FileName), Lista->Entries());
+    // Written from where the list keeps its entries: a long list is not copied to be saved.
+    const auto entry = [this](std::size_t i) { return Lista->EntryBytes(static_cast<int>(i)); };
+    WriteListFile(ListFileName(SaveDialog1->FileName), TListEntries(Lista->Count(), entry));
 }
 
 void TForm1::ApriListaEsecuzione1Click(TObject*)

@@ -277,6 +277,30 @@ TEST(RealMixerServerGoes, ReadsFailUntilTheServerComesBack)
     EXPECT_TRUE(server.Pactl({"get-sink-mute", "private_null"}).contains("yes"));
 }
 
+// A control device opened ahead, on a thread of its own, is what the next open of that name
+// gets, and answers as one opened then; an open of another name leaves it waiting.
+TEST_F(RealMixer, OpenedAheadAnswersAsOneOpenedThen)
+{
+    AlsaMixerDevice::OpenAhead("default");
+    AlsaMixerDevice::OpenAhead("sequora_no_such_device");   // replaces the one before
+    EXPECT_TRUE(AlsaMixerDevice::Open("default", true)) << "another name opens at once";
+    EXPECT_FALSE(AlsaMixerDevice::Open("sequora_no_such_device", true));
+
+    AlsaMixerDevice::OpenAhead("default");
+    const std::unique_ptr<AlsaMixerDevice> ahead = AlsaMixerDevice::Open("default");
+    const std::unique_ptr<AlsaMixerDevice> now = AlsaMixerDevice::Open("default");
+    ASSERT_TRUE(ahead && now);
+    ASSERT_EQ(ahead->DestinationCount(), now->DestinationCount());
+    for (int destination = 0; destination < now->DestinationCount(); ++destination) {
+        const auto line = now->LineInfo(destination);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(ahead->LineInfo(destination)->Name, line->Name);
+        for (int control = 0; control < static_cast<int>(line->Controls.size()); ++control)
+            EXPECT_EQ(ahead->ReadControl(destination, control, line->Channels),
+                      now->ReadControl(destination, control, line->Channels));
+    }
+}
+
 // Without a sound server the default control device does not open: no destinations, and
 // nothing crashes. Run in a child process, since ALSA and PulseAudio read their settings once.
 TEST(RealMixerWithoutServer, HasNoDestinations)

@@ -282,36 +282,6 @@ TEST_F(MpvDeviceTest, URLsProtocolsAndPlaylistsAreRefusedWithoutAConnection)
     EXPECT_EQ(notifies, 1);
 }
 
-TEST_F(MpvDeviceTest, EntriesBecomeEscapedLocalFileAddresses)
-{
-    struct Case {
-        const char* entry;
-        const char* url;   // null: refused
-    };
-    const Case cases[] = {
-        {"/v/clip.avi", "file:///v/clip.avi"},
-        {"/v/a b%.avi", "file:///v/a%20b%25.avi"},
-        {"/v/http://x.avi", "file:///v/http%3A//x.avi"},
-        {"/v/\xE8.avi", "file:///v/%E8.avi"},
-        {"/v/${path}.avi", "file:///v/%24%7Bpath%7D.avi"},
-        {"http://host/x.avi", nullptr},
-        {"lavfi://testsrc", nullptr},
-        {"", nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.entry);
-        auto path = MpvDevice::LocalPath(c.entry);
-        ASSERT_EQ(path.has_value(), c.url != nullptr);
-        if (path) {
-            EXPECT_EQ(MpvDevice::FileUrl(*path), c.url);
-        }
-    }
-    auto relative = MpvDevice::LocalPath("clip.avi");
-    ASSERT_TRUE(relative);
-    EXPECT_EQ(relative->front(), '/');
-    EXPECT_TRUE(relative->ends_with("/clip.avi"));
-}
-
 // The user closing the video window: the clip goes, its play request is told, and the next
 // command works. Both ways the engine can take it are tried: its close key, and quitting.
 TEST_F(MpvDeviceTest, ClosingTheVideoWindowByHandLeavesThePlayerUsable)

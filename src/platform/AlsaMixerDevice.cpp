@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <future>
+#include <optional>
 #include <poll.h>
+#include <string>
 #include <utility>
 
 namespace {
@@ -67,15 +70,47 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AlsaMixerDevice> AlsaMixerDevice::Open(const char* name, bool quiet)
+// The control device opened and loaded, or null. Touches nothing but ALSA, so it may run on
+// any thread while no other thread uses ALSA.
+AlsaMixerDevice::OpenHandle AlsaMixerDevice::OpenControls(const std::string& name)
 {
-    const QuietAlsaErrors silence(quiet);
     snd_mixer_t* raw = nullptr;
     if (snd_mixer_open(&raw, 0) < 0)
         return nullptr;
-    std::unique_ptr<snd_mixer_t, MixerCloser> handle(raw);
-    if (snd_mixer_attach(raw, name) < 0 || snd_mixer_selem_register(raw, nullptr, nullptr) < 0
-        || snd_mixer_load(raw) < 0)
+    OpenHandle handle(raw);
+    if (snd_mixer_attach(raw, name.c_str()) < 0 ||
+        snd_mixer_selem_register(raw, nullptr, nullptr) < 0 || snd_mixer_load(raw) < 0)
+        return nullptr;
+    return handle;
+}
+
+namespace {
+
+// The one open started ahead and not yet taken. Only the window thread starts or takes it.
+struct AheadOpen {
+    std::string name;
+    std::future<AlsaMixerDevice::OpenHandle> handle;
+};
+std::optional<AheadOpen> aheadOpen;
+
+}  // namespace
+
+void AlsaMixerDevice::OpenAhead(const char* name)
+{
+    aheadOpen.emplace(AheadOpen{name, std::async(std::launch::async, &OpenControls, std::string(name))});
+}
+
+std::unique_ptr<AlsaMixerDevice> AlsaMixerDevice::Open(const char* name, bool quiet)
+{
+    OpenHandle handle;
+    if (aheadOpen && aheadOpen->name == name) {
+        handle = aheadOpen->handle.get();
+        aheadOpen.reset();
+    } else {
+        const QuietAlsaErrors silence(quiet);
+        handle = OpenControls(name);
+    }
+    if (!handle)
         return nullptr;
     return std::unique_ptr<AlsaMixerDevice>(new AlsaMixerDevice(handle.release()));
 }

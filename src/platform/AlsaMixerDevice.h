@@ -9,6 +9,7 @@
 #include <QObject>
 #include <alsa/asoundlib.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QSocketNotifier;
@@ -29,6 +30,10 @@ public:
     // Null when the control device does not open or load. A quiet try keeps ALSA's own error
     // messages to itself, for tries that are repeated while no device answers.
     static std::unique_ptr<AlsaMixerDevice> Open(const char* name, bool quiet = false);
+    // Starts opening the control device on a thread of its own, so that the sound server is
+    // reached while the rest of the program starts; the next Open of that name takes the
+    // result, waiting for it if need be.
+    static void OpenAhead(const char* name);
     ~AlsaMixerDevice() override;
 
     std::uintptr_t Handle() const override;
@@ -37,10 +42,13 @@ public:
     std::optional<MixerValues> ReadControl(int destination, int control, int count) override;
     bool WriteControl(int destination, int control, const MixerValues& values) override;
 
-private:
     struct MixerCloser {
         void operator()(snd_mixer_t* mixer) const { snd_mixer_close(mixer); }
     };
+    using OpenHandle = std::unique_ptr<snd_mixer_t, MixerCloser>;
+
+private:
+    static OpenHandle OpenControls(const std::string& name);
     struct Line {
         snd_mixer_elem_t* element;   // null once ALSA has removed the element
         MixerLineInfo info;

@@ -1,12 +1,37 @@
 #include "platform/EntryStore.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
-constexpr std::size_t kBlockBytes = 1 << 20;
+
+// The size of a huge page on x86-64 and arm64 with 4 KiB pages.
+constexpr std::size_t kBlockBytes = 2 << 20;
+
+// A block is as big as, and aligned as, a huge page. From the second block on the list is a
+// long one, and its blocks are offered to the kernel as huge pages: filling them then takes one
+// page fault in 512, which is most of the time a million entries take to load. A short list's
+// one block stays in small pages, so it costs only what it holds.
+EntryStore::Block NewBlock(std::size_t bytes, bool longList)
+{
+    const std::size_t size = (bytes + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+    EntryStore::Block block(static_cast<char*>(std::aligned_alloc(kBlockBytes, size)));
+    if (!block)
+        throw std::bad_alloc();
+    if (longList)
+        ::madvise(block.get(), size, MADV_HUGEPAGE);   // advice only: small pages if refused
+    return block;
+}
+
+} // namespace
+
+void EntryStore::BlockFree::operator()(char* block) const
+{
+    std::free(block);
 }
 
 // Bytes go into the open block; a block that cannot take them is left with its rest unused,
@@ -15,7 +40,7 @@ char* EntryStore::Place(std::string_view bytes)
 {
     if (bytes.size() > room) {
         const std::size_t size = std::max(bytes.size(), kBlockBytes);
-        blocks.push_back(std::unique_ptr<char[]>(new char[size]));
+        blocks.push_back(NewBlock(size, !blocks.empty()));
         free = blocks.back().get();
         room = size;
     }
@@ -74,7 +99,7 @@ void EntryStore::Reserve(std::size_t moreEntries)
 // Into one block of just the entries' bytes; without the memory for it, the holes stay.
 void EntryStore::Repack()
 {
-    std::unique_ptr<char[]> packed(new (std::nothrow) char[std::max<std::size_t>(held, 1)]);
+    Block packed(static_cast<char*>(std::malloc(std::max<std::size_t>(held, 1))));
     if (!packed)
         return;
     char* place = packed.get();

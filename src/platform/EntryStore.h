@@ -11,6 +11,11 @@
 
 class EntryStore {
 public:
+    struct BlockFree {
+        void operator()(char* block) const;
+    };
+    using Block = std::unique_ptr<char, BlockFree>;
+
     std::size_t Size() const { return entries.size(); }
     std::string_view At(std::size_t index) const { return {entries[index].bytes, entries[index].size}; }
     int Width(std::size_t index) const { return entries[index].width; }
@@ -34,7 +39,7 @@ private:
     void Repack();
 
     std::vector<Entry> entries;
-    std::vector<std::unique_ptr<char[]>> blocks;
+    std::vector<Block> blocks;
     char* free = nullptr;
     std::size_t room = 0;
     std::size_t held = 0;      // bytes of the entries in the list

@@ -136,14 +136,14 @@ private:
 };
 
 // Writes the list's bytes and makes them durable.
-void WriteEntries(int fd, const std::string& path, const std::vector<std::string>& entries)
+void WriteEntries(int fd, const std::string& path, const TListEntries& entries)
 {
     std::size_t total = 0;
-    for (const std::string& entry : entries)
-        total += entry.size() + 2;
+    for (std::size_t i = 0; i < entries.Count(); ++i)
+        total += entries[i].size() + 2;
     BlockWriter writer(fd, path, total);
-    for (const std::string& entry : entries) {
-        writer.Append(entry);
+    for (std::size_t i = 0; i < entries.Count(); ++i) {
+        writer.Append(entries[i]);
         writer.Append("\r\n");
     }
     writer.Flush();
@@ -408,8 +408,7 @@ FileDescriptor OpenListToReplace(const std::string& target, struct stat& existin
 // were saved before the atomic save came, and users keep shared lists that way, so the list is
 // rewritten in place. Not atomic: a failure part-way leaves what was written, as a plain
 // overwrite of the file does; a request to end the program waits for the rewrite to finish.
-void RewriteInPlace(FileDescriptor& list, const std::string& target,
-                    const std::vector<std::string>& entries)
+void RewriteInPlace(FileDescriptor& list, const std::string& target, const TListEntries& entries)
 {
     const TUncutStep uncut;
     if (::ftruncate(list.Get(), 0) != 0)
@@ -580,7 +579,7 @@ void ReadListFile(const std::string& path, const TListEntrySink& appendEntry)
     splitter.Finish();
 }
 
-void WriteListFile(const std::string& path, const std::vector<std::string>& entries)
+void WriteListFile(const std::string& path, const TListEntries& entries)
 {
     const std::string target = ResolveLinks(path);
     struct stat existing {};

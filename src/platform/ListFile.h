@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using TListEntrySink = std::function<void(std::string&& entry)>;
@@ -18,13 +19,34 @@ using TListEntrySink = std::function<void(std::string&& entry)>;
 // device, a FIFO, a socket) is refused with "File access denied" (code 5) without waiting.
 void ReadListFile(const std::string& path, const TListEntrySink& appendEntry);
 
+// The entries a list file is written from, read one by one where they are kept, so that saving
+// a long list makes no copy of it.
+class TListEntries {
+public:
+    using Reader = std::function<std::string_view(std::size_t index)>;
+    TListEntries(std::size_t count, Reader entry) : count(count), entry(std::move(entry)) {}
+    explicit TListEntries(const std::vector<std::string>& entries)
+        : count(entries.size()), entry([&entries](std::size_t i) -> std::string_view { return entries[i]; }) {}
+
+    std::size_t Count() const { return count; }
+    std::string_view operator[](std::size_t index) const { return entry(index); }
+
+private:
+    std::size_t count;
+    Reader entry;
+};
+
 // Writes each entry followed by CR LF. The file on disk is replaced only once the new list is
 // completely written and synced, so a failure or a crash leaves an existing file as it was and
 // no other file behind. A symbolic link is followed and kept; the replaced list's mode is kept,
 // and its owner where the user may give it. An existing list the user may not write, or a name
 // that is not a regular file, is refused with "File access denied" (code 5). Where the folder
 // lets no new file be made, a list the user may write is rewritten in place instead.
-void WriteListFile(const std::string& path, const std::vector<std::string>& entries);
+void WriteListFile(const std::string& path, const TListEntries& entries);
+inline void WriteListFile(const std::string& path, const std::vector<std::string>& entries)
+{
+    WriteListFile(path, TListEntries(entries));
+}
 
 // The name a list is saved under: the chosen name, with ".le" added unless it already ends
 // in ".le" in any letter case.

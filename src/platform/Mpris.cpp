@@ -1,6 +1,7 @@
 #include "platform/Mpris.h"
 
 #include "platform/DefaultErrorBox.h"
+#include "platform/EntryPolicy.h"
 #include "platform/Events.h"
 
 #include <QCoreApplication>
@@ -39,8 +40,7 @@ QString StatusText(MediaControls::Status status)
 // A file URL that names the file's bytes exactly, also where they are not UTF-8.
 QString FileUrl(const std::string& path)
 {
-    const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
-    return QStringLiteral("file://") + QString::fromLatin1(bytes.toPercentEncoding("/"));
+    return QString::fromLatin1(EntryPolicy::FileUrl(path));
 }
 
 QString FileTitle(const std::string& path)

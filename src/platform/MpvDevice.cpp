@@ -1,20 +1,17 @@
 #include "platform/MpvDevice.h"
 
+#include "platform/EntryPolicy.h"
 #include "platform/Events.h"
 #include "platform/Exceptions.h"
+#include "platform/MpvLibrary.h"
 
-#include <mpv/client.h>
-
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string_view>
 #include <sys/stat.h>
 #include <thread>
@@ -47,7 +44,7 @@ std::string ErrorText(int code)
 {
     if (code >= 0)
         return kUnknownError;
-    return mpv_error_string(code);
+    return Mpv().error_string(code);
 }
 
 bool IsRegularFile(const std::string& path)
@@ -134,11 +131,11 @@ void Log(const std::string& line)
 
 void SetOption(mpv_handle* handle, const char* name, const char* value)
 {
-    int status = mpv_set_option_string(handle, name, value);
+    int status = Mpv().set_option_string(handle, name, value);
     if (status >= 0)
         return;
     Log(std::string("the media engine refused the option ") + name + "=" + value + ": " +
-        mpv_error_string(status));
+        Mpv().error_string(status));
     throw EMCIDeviceError(ErrorText(status));
 }
 
@@ -174,8 +171,8 @@ std::atomic<int> enginesEnding{0};
 void MpvDevice::HandleCloser::operator()(mpv_handle* h) const
 {
     // The wakeup callback goes first, so nothing posts to a device that is going away.
-    mpv_set_wakeup_callback(h, nullptr, nullptr);
-    mpv_terminate_destroy(h);
+    Mpv().set_wakeup_callback(h, nullptr, nullptr);
+    Mpv().terminate_destroy(h);
 }
 
 MpvDevice::MpvDevice() : openTimeoutMs(kOpenTimeoutMs)
@@ -192,36 +189,6 @@ MpvDevice::MpvDevice() : openTimeoutMs(kOpenTimeoutMs)
 
 MpvDevice::~MpvDevice() = default;
 
-std::optional<std::string> MpvDevice::LocalPath(const std::string& entry)
-{
-    static const std::regex kUrl("^[A-Za-z][A-Za-z0-9+.-]*://");
-    if (entry.empty() || std::regex_search(entry, kUrl))
-        return std::nullopt;
-    if (entry.front() == '/')
-        return entry;
-    std::string directory = QFile::encodeName(QDir::currentPath()).toStdString();
-    if (directory.empty() || directory.back() != '/')
-        directory += '/';
-    return directory + entry;
-}
-
-std::string MpvDevice::FileUrl(const std::string& absolutePath)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (unsigned char c : absolutePath) {
-        bool plain = std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-        if (plain && c < 0x80) {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += kHex[c >> 4];
-            url += kHex[c & 15];
-        }
-    }
-    return url;
-}
-
 // A Wayland session gets the Wayland context; everything else runs on X11 through EGL, which
 // falls back to software rendering on a machine without a GPU.
 const char* MpvDevice::SessionGpuContext()
@@ -234,7 +201,7 @@ void MpvDevice::EnsureHandle()
 {
     if (handle)
         return;
-    Handle created(mpv_create());
+    Handle created(Mpv().create());
     if (!created)
         throw EMCIDeviceError(ErrorText(MPV_ERROR_NOMEM));
     for (const auto& option : kOptions)
@@ -246,20 +213,20 @@ void MpvDevice::EnsureHandle()
         SetOption(created.get(), "vo", vo);
     if (const char* ao = std::getenv("SEQUORA_MPV_AO"))
         SetOption(created.get(), "ao", ao);
-    int status = mpv_initialize(created.get());
+    int status = Mpv().initialize(created.get());
     if (status < 0)
         throw EMCIDeviceError(ErrorText(status));
     // A failed output or a fallback shows in the program's log.
-    mpv_request_log_messages(created.get(), "warn");
-    mpv_observe_property(created.get(), 0, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(created.get(), 0, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(created.get(), 0, "pause", MPV_FORMAT_FLAG);
+    Mpv().request_log_messages(created.get(), "warn");
+    Mpv().observe_property(created.get(), 0, "time-pos", MPV_FORMAT_DOUBLE);
+    Mpv().observe_property(created.get(), 0, "eof-reached", MPV_FORMAT_FLAG);
+    Mpv().observe_property(created.get(), 0, "pause", MPV_FORMAT_FLAG);
     for (const auto& binding : kKeyBindings) {
         const char* keybind[] = {"keybind", binding[0], binding[1], nullptr};
-        mpv_command(created.get(), keybind);
+        Mpv().command(created.get(), keybind);
     }
     handle = std::move(created);
-    mpv_set_wakeup_callback(handle.get(), &MpvDevice::Wakeup, this);
+    Mpv().set_wakeup_callback(handle.get(), &MpvDevice::Wakeup, this);
     currentEntry = -1;
 }
 
@@ -272,10 +239,10 @@ void MpvDevice::RetireHandle()
     if (!handle)
         return;
     mpv_handle* stuck = handle.release();
-    mpv_set_wakeup_callback(stuck, nullptr, nullptr);
+    Mpv().set_wakeup_callback(stuck, nullptr, nullptr);
     ++enginesEnding;
     std::thread([stuck] {
-        mpv_terminate_destroy(stuck);
+        Mpv().terminate_destroy(stuck);
         --enginesEnding;
     }).detach();
 }
@@ -321,7 +288,7 @@ void MpvDevice::Drain()
 {
     drainPosted = false;
     while (handle) {
-        mpv_event* event = mpv_wait_event(handle.get(), 0);
+        mpv_event* event = Mpv().wait_event(handle.get(), 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         HandleEvent(*event);
@@ -347,8 +314,8 @@ void MpvDevice::HandleEvent(const mpv_event& event)
     case MPV_EVENT_FILE_LOADED:
         if (load && load->entry >= 0 && load->entry == currentEntry && !load->loaded) {
             load->loaded = true;
-            mpv_get_property_async(handle.get(), load->reply + 1, "duration", MPV_FORMAT_DOUBLE);
-            mpv_get_property_async(handle.get(), load->reply + 2, "vid", MPV_FORMAT_STRING);
+            Mpv().get_property_async(handle.get(), load->reply + 1, "duration", MPV_FORMAT_DOUBLE);
+            Mpv().get_property_async(handle.get(), load->reply + 2, "vid", MPV_FORMAT_STRING);
         }
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
@@ -485,7 +452,7 @@ void MpvDevice::SendAsync(std::uint64_t reply, std::initializer_list<const char*
 {
     std::vector<const char*> command(args);
     command.push_back(nullptr);
-    mpv_command_async(handle.get(), reply, command.data());
+    Mpv().command_async(handle.get(), reply, command.data());
 }
 
 // Runs the event loop until the check holds, the time is up, or the program is ending. The
@@ -527,14 +494,14 @@ void MpvDevice::StartLoad(const std::string& url)
 void MpvDevice::Open(const std::string& fileName)
 {
     ForgetClip();
-    std::optional<std::string> path = LocalPath(fileName);
+    std::optional<std::string> path = EntryPolicy::LocalPath(fileName);
     if (!path || !IsRegularFile(*path)) {
         if (handle)
             SendAsync(0, {"stop"});
         throw EMCIDeviceError(ErrorText(MPV_ERROR_LOADING_FAILED));
     }
     EnsureHandle();
-    StartLoad(FileUrl(*path));
+    StartLoad(EntryPolicy::FileUrl(*path));
     bool finished = false;
     try {
         finished = WaitUntil([this] { return load->Done(); }, openTimeoutMs);
@@ -574,7 +541,7 @@ void MpvDevice::SetPause(bool value)
     int flag = value ? 1 : 0;
     pauseReply = NextReply();
     pauseSettled = false;
-    mpv_set_property_async(handle.get(), pauseReply, "pause", MPV_FORMAT_FLAG, &flag);
+    Mpv().set_property_async(handle.get(), pauseReply, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvDevice::Play()

@@ -35,13 +35,6 @@ public:
     int Length() const override { return lengthMs; }
     bool HasVideo() const override { return hasVideo; }
 
-    // The absolute local path of a play list entry; nothing when the entry is empty or names
-    // a URL or protocol ("scheme://...") rather than a file.
-    static std::optional<std::string> LocalPath(const std::string& entry);
-    // The address the engine is given for a local path: a file:// URL with every byte that
-    // could mean something else to the engine escaped.
-    static std::string FileUrl(const std::string& absolutePath);
-
     // The GPU context named for the session: the engine's own probing of contexts can close
     // descriptors it does not own, so it is never left to choose.
     static const char* SessionGpuContext();

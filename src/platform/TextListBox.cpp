@@ -193,6 +193,11 @@ std::string TTextListBox::Entry(int index) const
     return std::string(listModel->entries.At(index));
 }
 
+std::string_view TTextListBox::EntryBytes(int index) const
+{
+    return listModel->entries.At(static_cast<std::size_t>(index));
+}
+
 std::vector<std::string> TTextListBox::Entries() const
 {
     std::vector<std::string> copies;

@@ -25,6 +25,9 @@ public:
     int Count() const;
     // The entry's bytes; EStringListError for a position that does not exist.
     std::string Entry(int index) const;
+    // The entry's bytes where the list keeps them, valid until the list next changes; the
+    // position must exist.
+    std::string_view EntryBytes(int index) const;
     // A copy of all the entries, in their order.
     std::vector<std::string> Entries() const;
 

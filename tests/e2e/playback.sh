@@ -31,6 +31,8 @@ popup_shown() {
 start_program "$1"
 window=$(wait_window Sequora)
 wait_for 50 is_active "$window" || fail "the main window did not become active"
+# The media engine's library is opened with the first clip, not at start.
+grep -q libmpv "/proc/$program_pid/maps" && fail "the media engine was loaded before a clip opened"
 # "Apri File Video": the first button of the left panel, below the 26-pixel title strip.
 xdotool mousemove --window "$window" 27 38 click 1
 dialog=$(wait_window "Apri Video")
@@ -51,6 +53,7 @@ is_shown "$dialog" && fail "the file dialog did not take the file name"
 
 video=$(wait_any_window "Prova video.avi")
 echo "video window $video"
+grep -q libmpv "/proc/$program_pid/maps" || fail "the clip plays, but the media engine's library is not mapped"
 sleep 1
 screenshot playback
 read -r _ _ vw vh < <(client_geometry "$video")

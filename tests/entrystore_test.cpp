@@ -1,0 +1,72 @@
+// The packed store of the play list's entries, over several blocks: what goes in comes out,
+// byte for byte and in order, through appends, erasures that repack the blocks, moves and
+// clears, against a plain vector of strings doing the same.
+#include "platform/EntryStore.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+void ExpectSame(const EntryStore& store, const std::vector<std::string>& model, int step)
+{
+    ASSERT_EQ(store.Size(), model.size()) << "after step " << step;
+    for (std::size_t i = 0; i < model.size(); ++i)
+        ASSERT_EQ(store.At(i), model[i]) << "entry " << i << " after step " << step;
+}
+
+std::string RandomEntry(std::mt19937& random, int serial)
+{
+    std::string entry = "/v/" + std::to_string(serial) + "/";
+    entry.append(random() % 200, static_cast<char>(random() % 256));
+    return entry;
+}
+
+TEST(EntryStore, KeepsEveryEntryThroughLongRunsOfEdits)
+{
+    EntryStore store;
+    std::vector<std::string> model;
+    std::mt19937 random(16);
+    int serial = 0;
+    for (int step = 0; step < 12; ++step) {
+        switch (step % 4) {
+        case 0:   // some megabytes of entries, an empty one and one bigger than a block
+            for (int i = 0; i < 30000; ++i) {
+                model.push_back(RandomEntry(random, serial++));
+                store.Append(model.back(), i);
+            }
+            model.emplace_back();
+            store.Append(model.back(), 0);
+            model.push_back(std::string(5 << 20, static_cast<char>('a' + step)));
+            store.Append(model.back(), 0);
+            break;
+        case 1:   // most of them erased, which packs the blocks again
+            while (model.size() > 2000) {
+                const std::size_t at = random() % model.size();
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+                store.Erase(at);
+            }
+            break;
+        case 2:   // moved both ways
+            for (int i = 0; i < 500; ++i) {
+                const std::size_t from = random() % model.size(), to = random() % model.size();
+                std::string entry = std::move(model[from]);
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(from));
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(to), std::move(entry));
+                store.Move(from, to);
+            }
+            break;
+        case 3:
+            if (step == 7) {
+                model.clear();
+                store.Clear();
+            }
+            break;
+        }
+        ExpectSame(store, model, step);
+    }
+}
+
+} // namespace
