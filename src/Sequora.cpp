@@ -3,7 +3,6 @@
 #include "UMain.h"
 #include "UMainMediaControls.h"
 #include "platform/Mpris.h"
-#include "platform/AlsaMixerDevice.h"
 #include "platform/Application.h"
 #include "platform/FontConfigWarmup.h"
 #include "platform/MpvDevice.h"
@@ -39,7 +38,7 @@ int main(int argc, char** argv)
 {
     // The sound server is reached, and the fonts are found, while the application and the
     // window are built.
-    AlsaMixerDevice::OpenAhead("default");
+    RealDevices::OpenMixerAhead();
     const TFontConfigWarmup fonts;
     TApplication application(argc, argv);
     application.Initialize();

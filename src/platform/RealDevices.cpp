@@ -5,6 +5,10 @@
 
 namespace RealDevices {
 
+namespace {
+const char* const kMixerName = "default";
+} // namespace
+
 std::unique_ptr<MediaDevice> MakeMediaDevice()
 {
     return std::make_unique<MpvDevice>();
@@ -12,7 +16,12 @@ std::unique_ptr<MediaDevice> MakeMediaDevice()
 
 std::unique_ptr<MixerDevice> OpenMixerDevice(bool quiet)
 {
-    return AlsaMixerDevice::Open("default", quiet);
+    return AlsaMixerDevice::Open(kMixerName, quiet);
+}
+
+void OpenMixerAhead()
+{
+    AlsaMixerDevice::OpenAhead(kMixerName);
 }
 
 } // namespace RealDevices

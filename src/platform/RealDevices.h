@@ -13,5 +13,8 @@ namespace RealDevices {
 std::unique_ptr<MediaDevice> MakeMediaDevice();
 // Null when the control device does not open.
 std::unique_ptr<MixerDevice> OpenMixerDevice(bool quiet);
+// Starts opening the mixer's control device on a thread of its own; the first OpenMixerDevice
+// takes the result.
+void OpenMixerAhead();
 
 } // namespace RealDevices
