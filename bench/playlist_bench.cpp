@@ -5,7 +5,7 @@
 #include "FakeMediaDevice.h"
 #include "FakeMixerDevice.h"
 #include "UMain.h"
-#include "platform/Application.h"
+#include "components/Application.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -2,12 +2,12 @@
 // The about box: the program's name, "Freeware", a credit and a contact line beside a picture,
 // and the "&OK" button that closes it. Made anew for every showing and freed when it closes.
 
-#include "platform/Bevel.h"
-#include "platform/Button.h"
-#include "platform/Form.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/RxLabel.h"
+#include "components/Bevel.h"
+#include "components/Button.h"
+#include "components/Form.h"
+#include "components/Image.h"
+#include "components/Label.h"
+#include "components/RxLabel.h"
 
 class TfmDlgAbout : public TForm {
 public:

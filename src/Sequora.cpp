@@ -2,11 +2,11 @@
 // handed over on the command line, the desktop's media controls, the event loop.
 #include "UMain.h"
 #include "UMainMediaControls.h"
-#include "platform/Mpris.h"
-#include "platform/Application.h"
-#include "platform/FontConfigWarmup.h"
-#include "platform/MpvDevice.h"
-#include "platform/RealDevices.h"
+#include "components/Application.h"
+#include "components/FontConfigWarmup.h"
+#include "desktop/Mpris.h"
+#include "devices/MpvDevice.h"
+#include "devices/RealDevices.h"
 
 #include <QMetaObject>
 #include <cstdlib>

@@ -3,18 +3,18 @@
 // Names are the design's; where a control's name and its handler's do not say what the control
 // is, the line ends with the name the user sees on it (a hint or a caption).
 
-#include "platform/AudioMixer.h"
-#include "platform/FileDialog.h"
-#include "platform/Form.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/MediaPlayer.h"
-#include "platform/Panel.h"
-#include "platform/RxSlider.h"
-#include "platform/SpeedButton.h"
-#include "platform/TextListBox.h"
-#include "platform/TrackBar.h"
-#include "platform/Timer.h"
+#include "components/FileDialog.h"
+#include "components/Form.h"
+#include "components/Image.h"
+#include "components/Label.h"
+#include "components/Panel.h"
+#include "components/RxSlider.h"
+#include "components/SpeedButton.h"
+#include "components/TextListBox.h"
+#include "components/Timer.h"
+#include "components/TrackBar.h"
+#include "media/AudioMixer.h"
+#include "media/MediaPlayer.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 // (a launcher's "Open with", a file manager, a command line) and those dropped on the play list.
 #include "UMain.h"
 
-#include "platform/EntryPolicy.h"
-#include "platform/ListFile.h"
+#include "components/ListFile.h"
+#include "media/EntryPolicy.h"
 
 namespace {
 

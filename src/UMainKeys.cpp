@@ -2,7 +2,7 @@
 // the handler of the control it stands for. None of them moves the focus.
 #include "UMain.h"
 
-#include "platform/KeyBinding.h"
+#include "components/KeyBinding.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // handler of the control it stands for, so the list, the counter, the slider and the error box
 // behave as for a click.
 
-#include "platform/MediaControls.h"
+#include "desktop/MediaControls.h"
 
 class TForm1;
 

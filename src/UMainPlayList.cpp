@@ -1,8 +1,8 @@
 // The play list editing commands and the list files.
 #include "UMain.h"
 
-#include "platform/BusyCursor.h"
-#include "platform/ListFile.h"
+#include "components/BusyCursor.h"
+#include "components/ListFile.h"
 
 #include <filesystem>
 

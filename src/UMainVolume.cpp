@@ -1,7 +1,7 @@
 // The volume track bar and the mute toggle over the first destination line of mixer 0.
 #include "UMain.h"
 
-#include "platform/DialogHost.h"
+#include "components/DialogHost.h"
 
 namespace {
 const int kDestination = 0;

@@ -1,9 +1,9 @@
 // The mixer component over the real ALSA device, against the PulseAudio server with a null sink
 // that scripts/test.sh starts; and the mapping between an element's volume range and 0..65535.
 #include "SoundServer.h"
-#include "platform/AlsaMixerDevice.h"
-#include "platform/AudioMixer.h"
-#include "platform/RealDevices.h"
+#include "devices/AlsaMixerDevice.h"
+#include "devices/RealDevices.h"
+#include "media/AudioMixer.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -2,8 +2,8 @@
 // written where, the destination list and its index error, and change notifications.
 #include "FakeDialogs.h"
 #include "FakeMixerDevice.h"
-#include "platform/AudioMixer.h"
-#include "platform/Exceptions.h"
+#include "components/Exceptions.h"
+#include "media/AudioMixer.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

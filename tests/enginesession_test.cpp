@@ -3,10 +3,10 @@
 // late or in another way, and files that hold the engine up.
 #include "Clips.h"
 #include "MpvPlayer.h"
-#include "platform/Events.h"
-#include "platform/Exceptions.h"
-#include "platform/MediaPlayer.h"
-#include "platform/MpvDevice.h"
+#include "components/Events.h"
+#include "components/Exceptions.h"
+#include "devices/MpvDevice.h"
+#include "media/MediaPlayer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

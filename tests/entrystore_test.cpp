@@ -1,7 +1,7 @@
 // The packed store of the play list's entries, over several blocks: what goes in comes out,
 // byte for byte and in order, through appends, erasures that repack the blocks, moves and
 // clears, against a plain vector of strings doing the same.
-#include "platform/EntryStore.h"
+#include "components/EntryStore.h"
 
 #include <gtest/gtest.h>
 #include <random>

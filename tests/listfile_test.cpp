@@ -1,6 +1,6 @@
 // The ".le" list files: how lines are read, the bytes written, errors, and that a failed save
 // never costs the list already on disk.
-#include "platform/ListFile.h"
+#include "components/ListFile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // clip, and one queued notify for every play request.
 #include "FakeDialogs.h"
 #include "FakeMediaDevice.h"
-#include "platform/Exceptions.h"
-#include "platform/MediaPlayer.h"
+#include "components/Exceptions.h"
+#include "media/MediaPlayer.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -4,7 +4,7 @@
 #include "PrivateBus.h"
 #include "UMainMediaControls.h"
 #include "WindowFixture.h"
-#include "platform/Mpris.h"
+#include "desktop/Mpris.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -2,9 +2,9 @@
 // no sound are put out (vo=null, ao=null).
 #include "Clips.h"
 #include "MpvPlayer.h"
-#include "platform/Exceptions.h"
-#include "platform/MediaPlayer.h"
-#include "platform/MpvDevice.h"
+#include "components/Exceptions.h"
+#include "devices/MpvDevice.h"
+#include "media/MediaPlayer.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The media engine's library, opened at run time, gives the program the same functions the
 // linker binds for a program built against it.
-#include "platform/MpvLibrary.h"
+#include "devices/MpvLibrary.h"
 
 #include <gtest/gtest.h>
 #include <dlfcn.h>

@@ -4,7 +4,7 @@
 #include "FakeDialogs.h"
 #include "SoundServer.h"
 #include "UMain.h"
-#include "platform/RealDevices.h"
+#include "devices/RealDevices.h"
 
 #include <QTest>
 #include <cstdlib>

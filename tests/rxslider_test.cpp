@@ -1,6 +1,6 @@
 // The position slider driven with real mouse and key events, offscreen.
-#include "platform/Exceptions.h"
-#include "platform/RxSlider.h"
+#include "components/Exceptions.h"
+#include "components/RxSlider.h"
 
 #include "FakeDialogs.h"
 

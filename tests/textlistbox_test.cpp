@@ -1,7 +1,7 @@
 // The play list control: its errors, its current entry, its sideways scroll range, and its
 // model's keeping of Qt's rules for item models.
-#include "platform/Exceptions.h"
-#include "platform/TextListBox.h"
+#include "components/Exceptions.h"
+#include "components/TextListBox.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 // A dialog host for tests: answers file dialogs from a queue and records every box shown.
 
-#include "platform/DialogHost.h"
+#include "components/DialogHost.h"
 
 #include <deque>
 #include <ostream>

@@ -1,6 +1,6 @@
 #include "FakeMediaDevice.h"
 
-#include "platform/Exceptions.h"
+#include "components/Exceptions.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // A media device for behaviour tests: clips are names with a length and a video flag, time
 // moves only when the test calls Advance, and every call the player makes is counted.
 
-#include "platform/MediaDevice.h"
+#include "media/MediaDevice.h"
 
 #include <map>
 #include <memory>

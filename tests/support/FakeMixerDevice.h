@@ -2,7 +2,7 @@
 // A mixer device for tests: lines and controls as the test describes them, values it can read
 // and change, reads and writes that fail on request, and a record of every write.
 
-#include "platform/MixerDevice.h"
+#include "media/MixerDevice.h"
 
 #include <functional>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 // A media player over a real libmpv device of its own, for the tests that drive the engine.
 
-#include "platform/MediaPlayer.h"
-#include "platform/MpvDevice.h"
+#include "devices/MpvDevice.h"
+#include "media/MediaPlayer.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 // Test main: one application object for the whole run, offscreen unless the run says otherwise.
-#include "platform/Application.h"
-#include "platform/MpvDevice.h"
+#include "components/Application.h"
+#include "devices/MpvDevice.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>

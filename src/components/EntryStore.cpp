@@ -1,0 +1,117 @@
+#include "components/EntryStore.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <sys/mman.h>
+
+namespace {
+
+// The size of a huge page on x86-64 and arm64 with 4 KiB pages.
+constexpr std::size_t kBlockBytes = 2 << 20;
+
+// A block is as big as, and aligned as, a huge page. From the second block on the list is a
+// long one, and its blocks are offered to the kernel as huge pages: filling them then takes one
+// page fault in 512, which is most of the time a million entries take to load. A short list's
+// one block stays in small pages, so it costs only what it holds.
+EntryStore::Block NewBlock(std::size_t bytes, bool longList)
+{
+    const std::size_t size = (bytes + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+    EntryStore::Block block(static_cast<char*>(std::aligned_alloc(kBlockBytes, size)));
+    if (!block)
+        throw std::bad_alloc();
+    if (longList)
+        ::madvise(block.get(), size, MADV_HUGEPAGE);   // advice only: small pages if refused
+    return block;
+}
+
+} // namespace
+
+void EntryStore::BlockFree::operator()(char* block) const
+{
+    std::free(block);
+}
+
+// Bytes go into the open block; a block that cannot take them is left with its rest unused,
+// and an entry bigger than a block gets one of its own.
+char* EntryStore::Place(std::string_view bytes)
+{
+    if (bytes.size() > room) {
+        const std::size_t size = std::max(bytes.size(), kBlockBytes);
+        blocks.push_back(NewBlock(size, !blocks.empty()));
+        free = blocks.back().get();
+        room = size;
+    }
+    char* place = free;
+    if (!bytes.empty())
+        std::memcpy(place, bytes.data(), bytes.size());
+    free += bytes.size();
+    room -= bytes.size();
+    return place;
+}
+
+void EntryStore::Append(std::string_view bytes, int width)
+{
+    if (bytes.size() > std::numeric_limits<uint32_t>::max())
+        throw std::bad_alloc();
+    const char* place = Place(bytes);
+    entries.push_back({place, static_cast<uint32_t>(bytes.size()), width});
+    held += bytes.size();
+}
+
+void EntryStore::Erase(std::size_t index)
+{
+    held -= entries[index].size;
+    dropped += entries[index].size;
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+    // Deleting entry by entry leaves holes; once they outweigh the entries, the blocks are
+    // packed again.
+    if (dropped > kBlockBytes && dropped > held)
+        Repack();
+}
+
+void EntryStore::Move(std::size_t from, std::size_t to)
+{
+    const auto at = [this](std::size_t index) { return entries.begin() + static_cast<std::ptrdiff_t>(index); };
+    if (from < to)
+        std::rotate(at(from), at(from + 1), at(to + 1));
+    else
+        std::rotate(at(to), at(from), at(from + 1));
+}
+
+void EntryStore::Clear()
+{
+    entries.clear();
+    entries.shrink_to_fit();
+    blocks.clear();
+    blocks.shrink_to_fit();
+    free = nullptr;
+    room = held = dropped = 0;
+}
+
+void EntryStore::Reserve(std::size_t moreEntries)
+{
+    entries.reserve(entries.size() + moreEntries);
+}
+
+// Into one block of just the entries' bytes; without the memory for it, the holes stay.
+void EntryStore::Repack()
+{
+    Block packed(static_cast<char*>(std::malloc(std::max<std::size_t>(held, 1))));
+    if (!packed)
+        return;
+    char* place = packed.get();
+    for (Entry& entry : entries) {
+        if (entry.size > 0)
+            std::memcpy(place, entry.bytes, entry.size);
+        entry.bytes = place;
+        place += entry.size;
+    }
+    blocks.clear();
+    blocks.push_back(std::move(packed));   // the emptied list keeps its room: no allocation
+    free = nullptr;
+    room = 0;
+    dropped = 0;
+}

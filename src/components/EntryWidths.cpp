@@ -1,0 +1,135 @@
+#include "components/EntryWidths.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <cmath>
+
+namespace {
+
+// Characters drawn one after another at their own advance in the plain font.
+bool AddsItsAdvance(QChar character)
+{
+    if (character.isSurrogate())
+        return false;
+    switch (character.category()) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+    case QChar::Other_Control:
+        return false;
+    default:
+        break;
+    }
+    switch (character.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The next character of well-formed UTF-8 in the basic plane, or -1 for anything else (bytes
+// that are not UTF-8, characters beyond the plane), which the decoder of the file system's
+// names then handles.
+int NextCharacter(std::string_view text, std::size_t& at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const auto follows = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return text[at++];
+    if (lead >= 0xC2 && lead <= 0xDF && follows(at + 1)) {
+        const int character = (lead & 0x1F) << 6 | (byte(at + 1) & 0x3F);
+        at += 2;
+        return character;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF && follows(at + 1) && follows(at + 2)) {
+        const int character = (lead & 0x0F) << 12 | (byte(at + 1) & 0x3F) << 6 | (byte(at + 2) & 0x3F);
+        if (character < 0x800 || (character >= 0xD800 && character <= 0xDFFF))
+            return -1;
+        at += 3;
+        return character;
+    }
+    return -1;
+}
+
+} // namespace
+
+EntryWidths::EntryWidths(const QFont& font)
+    : plainFont(PlainFont(font)), shapingFont(font), plainMetrics(plainFont), advances(0x10000, kUnknown)
+{
+    shapingFont.setKerning(false);
+    shapingFont.setStyleStrategy(QFont::PreferDefault);
+}
+
+QFont EntryWidths::PlainFont(QFont font)
+{
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+bool EntryWidths::IsPlain(const QFont& font)
+{
+    return !font.kerning() && font.styleStrategy() == QFont::PreferNoShaping;
+}
+
+QString EntryWidths::DisplayText(std::string_view entry)
+{
+    return QFile::decodeName(QByteArray::fromRawData(entry.data(), static_cast<qsizetype>(entry.size())));
+}
+
+bool EntryWidths::NeedsShaping(const QString& text)
+{
+    for (QChar character : text)
+        if (!AddsItsAdvance(character) && character.category() != QChar::Other_Control)
+            return true;
+    return false;
+}
+
+int32_t EntryWidths::Learn(char16_t character) const
+{
+    const QChar c(character);
+    const int32_t advance =
+        AddsItsAdvance(c) ? static_cast<int32_t>(std::lround(plainMetrics.horizontalAdvance(c) * 64)) : kMeasureWhole;
+    advances[character] = advance;
+    return advance;
+}
+
+int EntryWidths::MeasureWhole(const QString& text) const
+{
+    return QFontMetrics(NeedsShaping(text) ? shapingFont : plainFont).horizontalAdvance(text);
+}
+
+int EntryWidths::Width(std::string_view entry) const
+{
+    int64_t sum = 0;
+    for (std::size_t at = 0; at < entry.size();) {
+        const int character = NextCharacter(entry, at);
+        if (character < 0)
+            return MeasureDecoded(entry);
+        const int32_t advance = Advance(static_cast<char16_t>(character));
+        if (advance == kMeasureWhole)
+            return MeasureWhole(DisplayText(entry));
+        sum += advance;
+    }
+    return Pixels(sum);
+}
+
+// Text that is not plain UTF-8 is measured as the decoder of the file system's names shows it.
+int EntryWidths::MeasureDecoded(std::string_view entry) const
+{
+    const QString text = DisplayText(entry);
+    int64_t sum = 0;
+    for (QChar character : text) {
+        const int32_t advance = Advance(character.unicode());
+        if (advance == kMeasureWhole)
+            return MeasureWhole(text);
+        sum += advance;
+    }
+    return Pixels(sum);
+}

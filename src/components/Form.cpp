@@ -1,0 +1,189 @@
+#include "components/Form.h"
+
+#include "components/Graphics.h"
+#include "components/WindowDecorations.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+
+TForm::TForm(QWidget* owner) : QWidget(owner, Qt::Window), TControl(this)
+{
+    setFont(WindowFont());
+    SetBackground(this, TColor::clBtnFace);
+    SetBorderStyle(TFormBorderStyle::bsSizeable);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] { Dock(); });
+}
+
+// The frame the design counts in a window's outer size: borders of 4 and a caption bar of 19.
+QSize TForm::DesignedFrame() const
+{
+    switch (borderStyle) {
+    case TFormBorderStyle::bsNone: return {0, 0};
+    case TFormBorderStyle::bsSizeable: return {8, 27};
+    case TFormBorderStyle::bsDialog: return {6, 25};
+    }
+    return {0, 0};
+}
+
+void TForm::SetOuterWidth(int width)
+{
+    resize(std::max(width - DesignedFrame().width(), 0), height());
+}
+
+void TForm::SetOuterHeight(int height)
+{
+    resize(width(), std::max(height - DesignedFrame().height(), 0));
+}
+
+void TForm::Dock()
+{
+    if (Align() != TAlign::alBottom || !isVisible() || isMinimized())
+        return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect docked(area.left(), area.bottom() + 1 - height(), area.width(), height());
+    if (geometry() != docked)
+        setGeometry(docked);
+}
+
+void TForm::setVisible(bool visible)
+{
+    // A window that asks for the default placement is created without a position of its own.
+    const bool placedByWindowManager = visible && !isVisible() && position == TPosition::poDefault;
+    if (placedByWindowManager) {
+        // A window system window keeps the position it was given: make a new one.
+        setAttribute(Qt::WA_Moved, false);
+        if (windowHandle())
+            destroy();
+    }
+    QWidget::setVisible(visible);
+    if (placedByWindowManager)
+        position = TPosition::poDesigned;
+}
+
+void TForm::SetDesignedBounds(int left, int top, int clientWidth, int clientHeight)
+{
+    resize(clientWidth, clientHeight);
+    move(left, top);
+}
+
+// Changing the border style keeps the window's outer size: the client area takes what the
+// frame gives up, or gives what it needs.
+void TForm::SetBorderStyle(TFormBorderStyle style)
+{
+    const QSize outer = size() + DesignedFrame();
+    borderStyle = style;
+    resize((outer - DesignedFrame()).expandedTo(QSize(0, 0)));
+    Qt::WindowFlags flags = Qt::Window;
+    switch (style) {
+    case TFormBorderStyle::bsNone:
+        flags |= Qt::FramelessWindowHint;
+        break;
+    case TFormBorderStyle::bsSizeable:
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        break;
+    case TFormBorderStyle::bsDialog:
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        break;
+    }
+    const bool wasVisible = isVisible();
+    setWindowFlags(flags);
+    if (wasVisible)
+        show();
+}
+
+TModalResult TForm::ShowModal()
+{
+    if (modalLoop)
+        return TModalResult::mrNone;
+    modalResult = TModalResult::mrNone;
+    setWindowModality(Qt::ApplicationModal);
+    if (position == TPosition::poScreenCenter)
+        CentreOnScreen();
+    QEventLoop loop;
+    modalLoop = &loop;
+    show();
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    modalLoop = nullptr;
+    hide();
+    setWindowModality(Qt::NonModal);
+    return modalResult;
+}
+
+void TForm::Close()
+{
+    close();
+}
+
+namespace {
+
+// The frame the window manager drew around a shown window: its caption bar and borders.
+QMargins FrameOf(const QWidget* window)
+{
+    const QRect inner = window->geometry(), outer = window->frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+} // namespace
+
+// Before the window is first framed its frame is unknown; the owner's frame stands in for it.
+void TForm::CentreOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QMargins frame;
+    if (isVisible())
+        frame = FrameOf(this);
+    else if (parentWidget() && parentWidget()->window()->isVisible())
+        frame = FrameOf(parentWidget()->window());
+    const QSize outer = size().grownBy(frame);
+    const QRect area = screen->geometry();
+    move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
+}
+
+void TForm::DoCreate()
+{
+    RaiseEvent(OnCreate, this);
+}
+
+bool TForm::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Show && borderStyle == TFormBorderStyle::bsSizeable)
+        RequestCaptionOnlyFrame(this);
+    if (event->type() == QEvent::Show || event->type() == QEvent::Resize || event->type() == QEvent::Move)
+        Dock();
+    if (event->type() == QEvent::Hide && modalLoop) {
+        if (modalResult == TModalResult::mrNone)
+            modalResult = TModalResult::mrCancel;
+        modalLoop->quit();
+    }
+    if (event->type() == QEvent::WindowActivate && !activated) {
+        activated = true;
+        if (activeControl)
+            activeControl->setFocus(Qt::ActiveWindowFocusReason);
+        RaiseEvent(OnActivate, this);
+    }
+    return handled;
+}
+
+void TForm::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void TForm::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        RaiseEvent(OnDblClick, this);
+}

@@ -1,0 +1,13 @@
+#include "components/KeyBinding.h"
+
+#include <QShortcut>
+#include <QWidget>
+
+void BindWindowKey(QWidget* window, TObject* sender, const QKeySequence& key, TNotifyEvent handler)
+{
+    auto* shortcut = new QShortcut(key, window);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setAutoRepeat(false);
+    QObject::connect(shortcut, &QShortcut::activated, window,
+                     [sender, handler = std::move(handler)] { RaiseEvent(handler, sender); });
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The play list control: a list of byte-string entries in their own order, with extended
+// multi-selection, a focus mark that is the current entry, and a horizontal scroll range as wide
+// as its widest entry plus one letter "x".
+
+#include "components/Control.h"
+#include "components/Graphics.h"
+
+#include <QTableView>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TextListModel;
+class EntryWidths;
+
+using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& Files)>;
+
+class TTextListBox : public QTableView, public TControl {
+public:
+    explicit TTextListBox(QWidget* parent);
+    ~TTextListBox() override;
+
+    int Count() const;
+    // The entry's bytes; EStringListError for a position that does not exist.
+    std::string Entry(int index) const;
+    // The entry's bytes where the list keeps them, valid until the list next changes; the
+    // position must exist.
+    std::string_view EntryBytes(int index) const;
+    // A copy of all the entries, in their order.
+    std::vector<std::string> Entries() const;
+
+    // Adds a new last entry and returns its position; EOutOfResources when no more fit.
+    int Append(std::string_view entry);
+    void Delete(int index);
+    // Takes the entry at `from` out and puts it back at `to`, counted after the removal.
+    void Move(int from, int to);
+    void Clear();
+
+    // Makes room for that many more entries, so that a long run of appends does not move the
+    // list in memory as it grows; room that is never used costs no memory.
+    void Reserve(std::size_t moreEntries);
+
+    // Appends made between these two reach the view as one insertion (appends outside them do
+    // too, at the next turn of the event loop).
+    void BeginUpdate();
+    void EndUpdate();
+
+    // The entry that carries the focus mark; -1 exactly when the list is empty.
+    int ItemIndex() const;
+    // Moves the focus mark (not the highlight) and scrolls the entry into view.
+    void SetItemIndex(int index);
+
+    // The colour of the entries' text (the frame keeps its own).
+    void SetFontColor(TColor color);
+
+    // "  Clip " current + 1 "/" count.
+    QString ClipCounterText() const;
+
+    // The width the view scrolls over sideways: widest entry plus the width of "x".
+    int HorizontalExtent() const;
+    // The width of an entry as the list measures it.
+    int TextWidth(std::string_view entry) const;
+
+    TNotifyEvent OnDblClick;
+    // Local files dropped on the list, as bytes, in the order they were dropped.
+    TDropFilesEvent OnDropFiles;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void ShowAppended();
+    void KeepCurrentEntry();
+    void ExtentChanged();
+    void FontChanged();
+
+    std::unique_ptr<TextListModel> listModel;
+    std::unique_ptr<EntryWidths> measure;
+    bool showScheduled = false;
+};
+
+// Holds a list's update open for as long as it lives.
+class TListUpdate {
+public:
+    explicit TListUpdate(TTextListBox& list) : list(list) { list.BeginUpdate(); }
+    ~TListUpdate() { list.EndUpdate(); }
+    TListUpdate(const TListUpdate&) = delete;
+    TListUpdate& operator=(const TListUpdate&) = delete;
+
+private:
+    TTextListBox& list;
+};

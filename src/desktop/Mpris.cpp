@@ -1,0 +1,455 @@
+#include "desktop/Mpris.h"
+
+#include "components/DefaultErrorBox.h"
+#include "components/Events.h"
+#include "media/EntryPolicy.h"
+
+#include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QFile>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kPlayerInterface = "org.mpris.MediaPlayer2.Player";
+const char* const kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+const char* const kTrackPrefix = "/io/github/sequora/Sequora/Track/";
+const char* const kFailedError = "io.github.sequora.Sequora.Error.Failed";
+const qint64 kMaxVolume = 65535;
+
+QString StatusText(MediaControls::Status status)
+{
+    switch (status) {
+    case MediaControls::Status::Playing: return QStringLiteral("Playing");
+    case MediaControls::Status::Paused: return QStringLiteral("Paused");
+    case MediaControls::Status::Stopped: break;
+    }
+    return QStringLiteral("Stopped");
+}
+
+// A file URL that names the file's bytes exactly, also where they are not UTF-8.
+QString FileUrl(const std::string& path)
+{
+    return QString::fromLatin1(EntryPolicy::FileUrl(path));
+}
+
+QString FileTitle(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+// The local file a URI names, when it is a file:// URI on this machine naming an existing
+// regular file; nothing else is opened on a caller's word (no other scheme, no folder, no
+// device or pipe that could hang the player).
+std::optional<std::string> LocalFileOf(const QString& uri)
+{
+    const QUrl url(uri, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("file") || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
+        return std::nullopt;
+    const std::string path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    struct stat status;
+    if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos)
+        return std::nullopt;
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return path;
+}
+
+} // namespace
+
+// --- org.mpris.MediaPlayer2 ------------------------------------------------------------------
+
+class MprisRootAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+    Q_PROPERTY(bool CanQuit READ CanQuit)
+    Q_PROPERTY(bool CanRaise READ CanRaise)
+    Q_PROPERTY(bool HasTrackList READ HasTrackList)
+    Q_PROPERTY(QString Identity READ Identity)
+    Q_PROPERTY(QString DesktopEntry READ DesktopEntry)
+    Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
+    Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
+
+public:
+    explicit MprisRootAdaptor(MprisService* service) : QDBusAbstractAdaptor(service), service(service) {}
+
+    bool CanQuit() const { return true; }
+    bool CanRaise() const { return true; }
+    bool HasTrackList() const { return false; }
+    QString Identity() const { return QStringLiteral("Sequora"); }
+    QString DesktopEntry() const { return QStringLiteral("sequora"); }
+    QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
+    // The types the desktop entry declares.
+    QStringList SupportedMimeTypes() const
+    {
+        return {"video/x-msvideo", "video/quicktime", "video/mp4", "video/x-matroska",
+                "video/webm", "video/mpeg", "video/ogg", "video/x-flv", "video/3gpp",
+                "image/jpeg", "application/x-sequora-list"};
+    }
+
+public slots:
+    void Raise() { service->Controls().Raise(); }
+    // The reply goes out before the window closes and the program ends.
+    void Quit()
+    {
+        QMetaObject::invokeMethod(service, [service = service] { service->Controls().Quit(); },
+                                  Qt::QueuedConnection);
+    }
+
+private:
+    MprisService* service;
+};
+
+// --- org.mpris.MediaPlayer2.Player -----------------------------------------------------------
+
+class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
+    Q_PROPERTY(double Rate READ Rate)
+    Q_PROPERTY(double MinimumRate READ Rate)
+    Q_PROPERTY(double MaximumRate READ Rate)
+    Q_PROPERTY(QVariantMap Metadata READ Metadata)
+    Q_PROPERTY(qlonglong Position READ Position)
+    Q_PROPERTY(bool CanGoNext READ CanGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ CanGoPrevious)
+    Q_PROPERTY(bool CanPlay READ CanPlay)
+    Q_PROPERTY(bool CanPause READ CanPlay)
+    Q_PROPERTY(bool CanSeek READ CanSeek)
+    Q_PROPERTY(bool CanControl READ CanControl)
+
+public:
+    explicit MprisPlayerAdaptor(MprisService* service) : QDBusAbstractAdaptor(service), service(service) {}
+
+    QString PlaybackStatus() const { return StatusText(Controls().PlaybackStatus()); }
+    double Rate() const { return 1.0; }
+    QVariantMap Metadata() const { return service->Metadata(); }
+    qlonglong Position() const { return qlonglong(Controls().Position()) * 1000; }
+    bool CanGoNext() const { return Controls().CanGoNext(); }
+    bool CanGoPrevious() const { return Controls().CanGoPrevious(); }
+    bool CanPlay() const { return Controls().CanPlay(); }
+    bool CanSeek() const { return Controls().CanSeek(); }
+    bool CanControl() const { return true; }
+    double Volume() const { return Controls().Volume() / double(kMaxVolume); }
+
+    void SetVolume(double volume)
+    {
+        const double level = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 0.0;
+        Run([this, level] { Controls().SetVolume(int(std::lround(level * kMaxVolume))); });
+    }
+
+public slots:
+    void Play()
+    {
+        if (Controls().PlaybackStatus() != MediaControls::Status::Playing)
+            Run([this] { Controls().Play(); });
+    }
+    void Pause()
+    {
+        if (Controls().PlaybackStatus() == MediaControls::Status::Playing)
+            Run([this] { Controls().Pause(); });
+    }
+    void PlayPause()
+    {
+        if (Controls().PlaybackStatus() == MediaControls::Status::Playing)
+            Run([this] { Controls().Pause(); });
+        else
+            Run([this] { Controls().Play(); });
+    }
+    void Stop() { Run([this] { Controls().Stop(); }); }
+    void Next() { Run([this] { Controls().Next(); }); }
+    void Previous() { Run([this] { Controls().Previous(); }); }
+    void Seek(qlonglong Offset);
+    void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
+    void OpenUri(const QString& Uri);
+
+signals:
+    // Declared for the interface's description; the service sends it.
+    void Seeked(qlonglong Position);
+
+private:
+    MediaControls& Controls() const { return service->Controls(); }
+    bool Attempt(const std::function<void()>& command);
+    void Run(const std::function<void()>& command);
+    void SeekWithin(qint64 position);
+
+    MprisService* service;
+};
+
+// The Volume property, writable where the program has a mixer to set and read-only elsewhere.
+class MprisPlayerWithVolume : public MprisPlayerAdaptor {
+    Q_OBJECT
+    Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
+public:
+    using MprisPlayerAdaptor::MprisPlayerAdaptor;
+};
+
+class MprisPlayerFixedVolume : public MprisPlayerAdaptor {
+    Q_OBJECT
+    Q_PROPERTY(double Volume READ Volume)
+public:
+    using MprisPlayerAdaptor::MprisPlayerAdaptor;
+};
+
+// Runs a command as a click would run it. A failure goes back to the caller as a D-Bus error
+// and, once the reply is out, into the program's error box as for the click.
+bool MprisPlayerAdaptor::Attempt(const std::function<void()>& command)
+{
+    // While the player waits for its engine, a request is carried out after the wait, as a
+    // click would be; its caller hears nothing of how it went.
+    if (TEventHold::Active()) {
+        TEventHold::Defer(command);
+        return true;
+    }
+    try {
+        command();
+        return true;
+    } catch (const std::exception& e) {
+        const std::string message = e.what();
+        service->ReplyWithError(QLatin1String(kFailedError), QString::fromLocal8Bit(message.c_str()));
+        QMetaObject::invokeMethod(this, [message] { ShowDefaultErrorBox(message); }, Qt::QueuedConnection);
+        return false;
+    }
+}
+
+void MprisPlayerAdaptor::Run(const std::function<void()>& command)
+{
+    Attempt(command);
+    service->Refresh();
+}
+
+// The caller hears of its seek even when it is too small to stand out from playback.
+void MprisPlayerAdaptor::SeekWithin(qint64 position)
+{
+    if (Attempt([this, position] { Controls().SeekTo(int(position)); }))
+        service->AnnounceSeek();
+    service->Refresh();
+}
+
+// A seek past the clip's end moves to the next entry; one before its start goes to the start.
+void MprisPlayerAdaptor::Seek(qlonglong Offset)
+{
+    if (!Controls().CanSeek())
+        return;
+    const qint64 target = qint64(Controls().Position()) * 1000 + Offset;
+    if (target > qint64(Controls().ClipLength()) * 1000)
+        Next();
+    else
+        SeekWithin(std::max<qint64>(target, 0) / 1000);
+}
+
+// Only for the clip the caller has in mind, and only to a place inside it.
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position)
+{
+    if (!Controls().CanSeek() || TrackId.path() != service->TrackId())
+        return;
+    if (Position < 0 || Position > qint64(Controls().ClipLength()) * 1000)
+        return;
+    SeekWithin(Position / 1000);
+}
+
+// The file is handed over as the desktop hands one at start-up, once the caller has its reply,
+// so that an error box it may bring up does not hold the caller.
+void MprisPlayerAdaptor::OpenUri(const QString& Uri)
+{
+    const std::optional<std::string> path = LocalFileOf(Uri);
+    if (!path) {
+        service->ReplyWithError(QDBusError::errorString(QDBusError::InvalidArgs),
+                                QStringLiteral("Only an existing local file can be opened"));
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, file = *path] {
+            TEventHold::RunOrDefer([this, file] {
+                try {
+                    Controls().OpenFile(file);
+                } catch (const std::exception& e) {
+                    ShowDefaultErrorBox(e.what());
+                }
+                service->Refresh();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+// --- The service -----------------------------------------------------------------------------
+
+MprisService::MprisService(MediaControls& controls) : MprisService(controls, QDBusConnection::sessionBus())
+{
+}
+
+MprisService::MprisService(MediaControls& controls, QDBusConnection connection)
+    : controls(controls), bus(std::move(connection))
+{
+    if (!bus.isConnected())
+        return;
+    new MprisRootAdaptor(this);
+    if (controls.HasMixer())
+        new MprisPlayerWithVolume(this);
+    else
+        new MprisPlayerFixedVolume(this);
+    if (!bus.registerObject(QLatin1String(kObjectPath), this, QDBusConnection::ExportAdaptors))
+        return;
+    // A second instance takes a name of its own, as the interface's naming rule has it.
+    QString name = QLatin1String(kBaseName);
+    if (!bus.registerService(name)) {
+        name += QStringLiteral(".instance%1").arg(getpid());
+        if (!bus.registerService(name)) {
+            bus.unregisterObject(QLatin1String(kObjectPath));
+            return;
+        }
+    }
+    serviceName = name;
+    heard = ReadState();
+    if (!heard.clip.empty())
+        ++trackNumber;
+    sinceHeard.start();
+    SetHandlersRanListener([this] { Refresh(); });
+}
+
+MprisService::~MprisService()
+{
+    if (serviceName.isEmpty())
+        return;
+    SetHandlersRanListener(nullptr);
+    bus.unregisterService(serviceName);
+    bus.unregisterObject(QLatin1String(kObjectPath));
+}
+
+MprisService::Heard MprisService::ReadState() const
+{
+    Heard state;
+    state.status = controls.PlaybackStatus();
+    state.clip = controls.ClipFile();
+    state.length = controls.ClipLength();
+    state.canPlay = controls.CanPlay();
+    state.canSeek = controls.CanSeek();
+    state.canGoNext = controls.CanGoNext();
+    state.canGoPrevious = controls.CanGoPrevious();
+    state.volume = controls.Volume();
+    state.position = controls.Position();
+    return state;
+}
+
+void MprisService::Refresh()
+{
+    if (serviceName.isEmpty())
+        return;
+    const Heard now = ReadState();
+    const qint64 elapsed = sinceHeard.restart();
+    const bool sameClip = now.clip == heard.clip;
+    const bool jumped = sameClip && PositionJumped(now, elapsed);
+    const QVariantMap changed = ChangedProperties(now);
+    heard = now;
+    if (!changed.isEmpty())
+        EmitPropertiesChanged(changed);
+    if (jumped)
+        EmitSeeked(now.position);
+}
+
+void MprisService::ReplyWithError(const QString& name, const QString& message)
+{
+    if (calledFromDBus())
+        sendErrorReply(name, message);
+}
+
+void MprisService::AnnounceSeek()
+{
+    if (serviceName.isEmpty())
+        return;
+    heard.position = controls.Position();
+    sinceHeard.restart();
+    EmitSeeked(heard.position);
+}
+
+// A clip standing still keeps its place; steady playback moves it forward by about the time
+// that has passed, never back.
+bool MprisService::PositionJumped(const Heard& now, qint64 elapsedMs) const
+{
+    const bool moving = heard.status == MediaControls::Status::Playing ||
+                        now.status == MediaControls::Status::Playing;
+    if (!moving)
+        return now.position != heard.position;
+    return now.position < heard.position - kJumpToleranceMs ||
+           now.position > heard.position + elapsedMs + kJumpToleranceMs;
+}
+
+QVariantMap MprisService::ChangedProperties(const Heard& now)
+{
+    QVariantMap changed;
+    if (now.status != heard.status)
+        changed.insert("PlaybackStatus", StatusText(now.status));
+    if (now.clip != heard.clip || now.length != heard.length) {
+        if (now.clip != heard.clip && !now.clip.empty())
+            ++trackNumber;
+        changed.insert("Metadata", Metadata());
+    }
+    if (now.canPlay != heard.canPlay) {
+        changed.insert("CanPlay", now.canPlay);
+        changed.insert("CanPause", now.canPlay);
+    }
+    if (now.canSeek != heard.canSeek)
+        changed.insert("CanSeek", now.canSeek);
+    if (now.canGoNext != heard.canGoNext)
+        changed.insert("CanGoNext", now.canGoNext);
+    if (now.canGoPrevious != heard.canGoPrevious)
+        changed.insert("CanGoPrevious", now.canGoPrevious);
+    if (now.volume != heard.volume)
+        changed.insert("Volume", now.volume / double(kMaxVolume));
+    return changed;
+}
+
+QString MprisService::TrackId() const
+{
+    if (controls.ClipFile().empty())
+        return QLatin1String(kNoTrack);
+    return QLatin1String(kTrackPrefix) + QString::number(trackNumber);
+}
+
+QVariantMap MprisService::Metadata() const
+{
+    QVariantMap metadata;
+    metadata.insert("mpris:trackid", QVariant::fromValue(QDBusObjectPath(TrackId())));
+    const std::string clip = controls.ClipFile();
+    if (clip.empty())
+        return metadata;
+    metadata.insert("mpris:length", qlonglong(controls.ClipLength()) * 1000);
+    metadata.insert("xesam:url", FileUrl(clip));
+    metadata.insert("xesam:title", FileTitle(clip));
+    return metadata;
+}
+
+void MprisService::EmitPropertiesChanged(const QVariantMap& changed)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QLatin1String(kObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"));
+    signal << QLatin1String(kPlayerInterface) << changed << QStringList();
+    bus.send(signal);
+}
+
+void MprisService::EmitSeeked(int position)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kObjectPath),
+                                                     QLatin1String(kPlayerInterface), QStringLiteral("Seeked"));
+    signal << qlonglong(position) * 1000;
+    bus.send(signal);
+}
+
+#include "Mpris.moc"

@@ -1,0 +1,619 @@
+#include "devices/MpvDevice.h"
+
+#include "components/Events.h"
+#include "components/Exceptions.h"
+#include "devices/MpvLibrary.h"
+#include "media/EntryPolicy.h"
+
+#include <QEventLoop>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// An open that takes longer than this is given up: the engine is stuck on the file.
+constexpr int kOpenTimeoutMs = 10000;
+// A seek answers within a frame or two; this is only the bound for an engine gone wrong.
+constexpr int kSeekTimeoutMs = 3000;
+// After the engine reports the end of the data, its own pause at the end says the last
+// sound has been played; without it, the clip ends after this long anyway.
+constexpr int kEndGraceMs = 2000;
+// Now and then the engine reports no end at all for a clip of a few milliseconds: a clip that
+// has stood still this long within kNearEndMs of its length while meant to play has ended.
+constexpr int kStillEndMs = 2500;
+constexpr int kNearEndMs = 50;
+
+const char* const kUnknownError = "Unknown error code";
+
+int ToMs(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return 0;
+    return static_cast<int>(std::lround(seconds * 1000.0));
+}
+
+std::string ErrorText(int code)
+{
+    if (code >= 0)
+        return kUnknownError;
+    return Mpv().error_string(code);
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The engine's options. The entries of a play list come from files anyone may have written,
+// so nothing the engine could follow beyond the one local file is left on: no configuration,
+// scripts, hooks, key bindings, playlists, references, side files or network protocols.
+const char* const kOptions[][2] = {
+    {"config", "no"},
+    {"load-scripts", "no"},
+    {"ytdl", "no"},
+    {"osc", "no"},
+    {"load-stats-overlay", "no"},
+    {"load-osd-console", "no"},
+    {"load-auto-profiles", "no"},
+    {"load-unsafe-playlists", "no"},
+    {"access-references", "no"},
+    {"demuxer-lavf-o", "protocol_whitelist=file"},
+    {"resume-playback", "no"},
+    {"save-position-on-quit", "no"},
+    {"sub-auto", "no"},
+    {"audio-file-auto", "no"},
+    {"cover-art-auto", "no"},
+    {"input-default-bindings", "no"},
+    {"input-vo-keyboard", "yes"},
+    {"input-terminal", "no"},
+    {"terminal", "no"},
+    // What one clip may make the engine hold in memory.
+    {"cache", "no"},
+    {"demuxer-max-bytes", "32MiB"},
+    {"demuxer-max-back-bytes", "16MiB"},
+    // Playback: a clip stands at its last frame when it ends, and starts held.
+    {"idle", "yes"},
+    {"keep-open", "yes"},
+    {"keep-open-pause", "yes"},
+    {"pause", "yes"},
+    {"hr-seek", "yes"},
+    {"force-window", "no"},
+    {"image-display-duration", "0"},
+    // The video window: the clip's file name as its title (expanded by the engine, never
+    // from the entry's text, so a "$" in a name stays a "$"), and the program's name as its
+    // window class, so that task bars group it with the main window.
+    {"title", "${filename}"},
+    {"x11-name", "sequora"},
+    // A large video opens within most of the screen, so that the main window stays in reach.
+    {"autofit-larger", "80%x80%"},
+};
+
+// The video window's keys: the engine's own bindings stay off; these stand for the window's
+// controls (told to the device as a message) or act on the video window itself.
+const char* const kKeyBindings[][2] = {
+    {"CLOSE_WIN", "stop"},   // closing the video window stops the clip, the engine goes on
+    {"SPACE", "script-message sequora-key play-pause"},
+    {"RIGHT", "script-message sequora-key forward"},
+    {"LEFT", "script-message sequora-key back"},
+    {"f", "cycle fullscreen"},
+    {"MBTN_LEFT_DBL", "cycle fullscreen"},
+    {"ESC", "set fullscreen no"},
+};
+
+std::optional<TVideoKey> VideoKeyOf(const mpv_event_client_message& message)
+{
+    if (message.num_args != 2 || std::strcmp(message.args[0], "sequora-key") != 0)
+        return std::nullopt;
+    std::string_view key = message.args[1];
+    if (key == "play-pause")
+        return TVideoKey::PlayPause;
+    if (key == "forward")
+        return TVideoKey::Forward;
+    if (key == "back")
+        return TVideoKey::Back;
+    return std::nullopt;
+}
+
+// The program's log is its standard error.
+void Log(const std::string& line)
+{
+    std::fprintf(stderr, "sequora: %s\n", line.c_str());
+}
+
+void SetOption(mpv_handle* handle, const char* name, const char* value)
+{
+    int status = Mpv().set_option_string(handle, name, value);
+    if (status >= 0)
+        return;
+    Log(std::string("the media engine refused the option ") + name + "=" + value + ": " +
+        Mpv().error_string(status));
+    throw EMCIDeviceError(ErrorText(status));
+}
+
+std::int64_t EntryOf(const mpv_node& result)
+{
+    if (result.format != MPV_FORMAT_NODE_MAP)
+        return -1;
+    const mpv_node_list& map = *result.u.list;
+    for (int i = 0; i < map.num; ++i)
+        if (std::strcmp(map.keys[i], "playlist_entry_id") == 0 &&
+            map.values[i].format == MPV_FORMAT_INT64)
+            return map.values[i].u.int64;
+    return -1;
+}
+
+// The error a failed load ends with: the engine's own, or a file that turned out to be a
+// playlist (refused, never followed).
+int LoadError(const mpv_event_end_file& end)
+{
+    if (end.reason == MPV_END_FILE_REASON_ERROR && end.error < 0)
+        return end.error;
+    if (end.reason == MPV_END_FILE_REASON_REDIRECT)
+        return MPV_ERROR_UNKNOWN_FORMAT;
+    return MPV_ERROR_LOADING_FAILED;
+}
+
+enum WaitResult { kAbandoned = 0, kDone = 1, kTimedOut = 2 };
+
+std::atomic<int> enginesEnding{0};
+
+} // namespace
+
+void MpvDevice::HandleCloser::operator()(mpv_handle* h) const
+{
+    // The wakeup callback goes first, so nothing posts to a device that is going away.
+    Mpv().set_wakeup_callback(h, nullptr, nullptr);
+    Mpv().terminate_destroy(h);
+}
+
+MpvDevice::MpvDevice() : openTimeoutMs(kOpenTimeoutMs)
+{
+    endGrace.setSingleShot(true);
+    connect(&endGrace, &QTimer::timeout, this, [this] { ReachEnd(); });
+    standingStill.setSingleShot(true);
+    standingStill.setInterval(kStillEndMs);
+    connect(&standingStill, &QTimer::timeout, this, [this] {
+        if (positionMs + kNearEndMs >= lengthMs)
+            ReachEnd();
+    });
+}
+
+MpvDevice::~MpvDevice() = default;
+
+// A Wayland session gets the Wayland context; everything else runs on X11 through EGL, which
+// falls back to software rendering on a machine without a GPU.
+const char* MpvDevice::SessionGpuContext()
+{
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return wayland && *wayland ? "wayland" : "x11egl";
+}
+
+void MpvDevice::EnsureHandle()
+{
+    if (handle)
+        return;
+    Handle created(Mpv().create());
+    if (!created)
+        throw EMCIDeviceError(ErrorText(MPV_ERROR_NOMEM));
+    for (const auto& option : kOptions)
+        SetOption(created.get(), option[0], option[1]);
+    SetOption(created.get(), "gpu-context", SessionGpuContext());
+    // Tests and headless runs choose the outputs (vo=null, ao=null); the program uses the
+    // engine's defaults.
+    if (const char* vo = std::getenv("SEQUORA_MPV_VO"))
+        SetOption(created.get(), "vo", vo);
+    if (const char* ao = std::getenv("SEQUORA_MPV_AO"))
+        SetOption(created.get(), "ao", ao);
+    int status = Mpv().initialize(created.get());
+    if (status < 0)
+        throw EMCIDeviceError(ErrorText(status));
+    // A failed output or a fallback shows in the program's log.
+    Mpv().request_log_messages(created.get(), "warn");
+    Mpv().observe_property(created.get(), 0, "time-pos", MPV_FORMAT_DOUBLE);
+    Mpv().observe_property(created.get(), 0, "eof-reached", MPV_FORMAT_FLAG);
+    Mpv().observe_property(created.get(), 0, "pause", MPV_FORMAT_FLAG);
+    for (const auto& binding : kKeyBindings) {
+        const char* keybind[] = {"keybind", binding[0], binding[1], nullptr};
+        Mpv().command(created.get(), keybind);
+    }
+    handle = std::move(created);
+    Mpv().set_wakeup_callback(handle.get(), &MpvDevice::Wakeup, this);
+    currentEntry = -1;
+}
+
+// An engine stuck on a file is let go: it ends on a thread of its own, whenever it is done,
+// and the next open makes a new one.
+void MpvDevice::RetireHandle()
+{
+    ForgetClip();
+    load.reset();
+    if (!handle)
+        return;
+    mpv_handle* stuck = handle.release();
+    Mpv().set_wakeup_callback(stuck, nullptr, nullptr);
+    ++enginesEnding;
+    std::thread([stuck] {
+        Mpv().terminate_destroy(stuck);
+        --enginesEnding;
+    }).detach();
+}
+
+int MpvDevice::EnginesEnding()
+{
+    return enginesEnding;
+}
+
+void MpvDevice::ForgetClip()
+{
+    loaded = false;
+    running = false;
+    atEnd = false;
+    positionMs = lengthMs = 0;
+    hasVideo = false;
+    clipEntry = -1;
+    StopEndWatch();
+}
+
+void MpvDevice::StopEndWatch()
+{
+    endGrace.stop();
+    standingStill.stop();
+}
+
+void MpvDevice::LoseClip()
+{
+    ForgetClip();
+    if (listener)
+        listener->ClipLost();
+}
+
+// Called on the engine's thread: it only asks the window thread to drain the events.
+void MpvDevice::Wakeup(void* self)
+{
+    auto* device = static_cast<MpvDevice*>(self);
+    if (!device->drainPosted.exchange(true))
+        QMetaObject::invokeMethod(device, [device] { device->Drain(); }, Qt::QueuedConnection);
+}
+
+void MpvDevice::Drain()
+{
+    drainPosted = false;
+    while (handle) {
+        mpv_event* event = Mpv().wait_event(handle.get(), 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        HandleEvent(*event);
+    }
+    if (waitCheck)
+        waitCheck();
+}
+
+void MpvDevice::HandleEvent(const mpv_event& event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_COMMAND_REPLY:
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+        HandleReply(event);
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE:
+        HandleProperty(event);
+        break;
+    case MPV_EVENT_START_FILE:
+        currentEntry = static_cast<mpv_event_start_file*>(event.data)->playlist_entry_id;
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        if (load && load->entry >= 0 && load->entry == currentEntry && !load->loaded) {
+            load->loaded = true;
+            Mpv().get_property_async(handle.get(), load->reply + 1, "duration", MPV_FORMAT_DOUBLE);
+            Mpv().get_property_async(handle.get(), load->reply + 2, "vid", MPV_FORMAT_STRING);
+        }
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (load && load->loaded)
+            load->started = true;
+        if (seekReply == 0)
+            seekDone = true;
+        break;
+    case MPV_EVENT_END_FILE:
+        HandleEndFile(event);
+        break;
+    case MPV_EVENT_LOG_MESSAGE:
+        HandleLogMessage(event);
+        break;
+    case MPV_EVENT_CLIENT_MESSAGE:
+        if (auto key = VideoKeyOf(*static_cast<mpv_event_client_message*>(event.data)); key && listener)
+            listener->VideoKeyPressed(*key);
+        break;
+    case MPV_EVENT_SHUTDOWN: {
+        // The engine is ending (its window told it to quit): drop it; the next open makes
+        // a new one.
+        bool hadClip = loaded;
+        if (load)
+            load->error = MPV_ERROR_LOADING_FAILED;
+        handle.reset();
+        ForgetClip();
+        if (hadClip && listener)
+            listener->ClipLost();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Every asynchronous request carries the number it was sent with; a load takes three in a
+// row (the load, its length and its video track).
+void MpvDevice::HandleReply(const mpv_event& event)
+{
+    const std::uint64_t reply = event.reply_userdata;
+    if (reply == 0)
+        return;
+    if (reply == pauseReply)
+        pauseSettled = true;
+    if (reply == seekReply) {
+        seekReply = 0;   // the seek is under way; its restart follows
+        if (event.error < 0)
+            seekDone = true;
+    }
+    if (!load)
+        return;
+    if (reply == load->reply) {
+        if (event.error < 0)
+            load->error = event.error;
+        else
+            load->entry = EntryOf(static_cast<mpv_event_command*>(event.data)->result);
+    } else if (reply == load->reply + 1) {
+        const auto& property = *static_cast<mpv_event_property*>(event.data);
+        load->haveLength = true;
+        if (event.error >= 0 && property.format == MPV_FORMAT_DOUBLE)
+            load->seconds = *static_cast<double*>(property.data);
+    } else if (reply == load->reply + 2) {
+        const auto& property = *static_cast<mpv_event_property*>(event.data);
+        load->haveVideo = true;
+        load->video = event.error >= 0 && property.format == MPV_FORMAT_STRING &&
+                      std::strcmp(*static_cast<char**>(property.data), "no") != 0;
+    }
+}
+
+void MpvDevice::HandleProperty(const mpv_event& event)
+{
+    const auto& property = *static_cast<mpv_event_property*>(event.data);
+    std::string_view name = property.name;
+    const bool flag = property.format == MPV_FORMAT_FLAG && *static_cast<int*>(property.data);
+    if (name == "eof-reached" && load && load->loaded && flag)
+        load->started = true;   // a clip with nothing to show stands at its end at once
+    if (!loaded || load)
+        return;
+    if (name == "time-pos") {
+        if (property.format == MPV_FORMAT_DOUBLE)
+            positionMs = ToMs(*static_cast<double*>(property.data));
+        if (running)
+            standingStill.start();
+    } else if (name == "eof-reached") {
+        atEnd = flag;
+        if (flag && running && !endGrace.isActive())
+            endGrace.start(kEndGraceMs);
+        if (flag)
+            seekDone = true;
+    } else if (name == "pause") {
+        // The engine pauses by itself at the end of the clip once the last sound is out.
+        if (flag && running && pauseSettled)
+            ReachEnd();
+    }
+}
+
+void MpvDevice::HandleEndFile(const mpv_event& event)
+{
+    const auto& end = *static_cast<mpv_event_end_file*>(event.data);
+    if (load && end.playlist_entry_id == load->entry) {
+        load->error = LoadError(end);
+    } else if (loaded && end.playlist_entry_id == clipEntry) {
+        LoseClip();
+    }
+}
+
+void MpvDevice::HandleLogMessage(const mpv_event& event)
+{
+    const auto& message = *static_cast<mpv_event_log_message*>(event.data);
+    std::string text = message.text;
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    Log(std::string("media engine ") + message.level + ": [" + message.prefix + "] " + text);
+}
+
+void MpvDevice::ReachEnd()
+{
+    StopEndWatch();
+    if (!running)
+        return;
+    running = false;
+    atEnd = true;
+    if (listener)
+        listener->ClipEnded();
+}
+
+std::uint64_t MpvDevice::NextReply()
+{
+    replies += 4;   // room for a load's three requests
+    return replies;
+}
+
+void MpvDevice::SendAsync(std::uint64_t reply, std::initializer_list<const char*> args)
+{
+    std::vector<const char*> command(args);
+    command.push_back(nullptr);
+    Mpv().command_async(handle.get(), reply, command.data());
+}
+
+// Runs the event loop until the check holds, the time is up, or the program is ending. The
+// user's input and the events raised meanwhile are held (see TEventHold), so the caller finds
+// the window as it left it; a request to close the window is acted on at once.
+bool MpvDevice::WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    Drain();
+    if (done())
+        return true;
+    TEventHold hold;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, [&loop] { loop.exit(kTimedOut); });
+    auto outer = std::move(waitCheck);
+    waitCheck = [&] {
+        if (done())
+            loop.exit(kDone);
+    };
+    deadline.start(timeoutMs);
+    const int result = loop.exec();
+    waitCheck = std::move(outer);
+    if (result == kAbandoned)
+        throw EAbort();
+    return result == kDone;
+}
+
+void MpvDevice::StartLoad(const std::string& url)
+{
+    load.emplace();
+    load->reply = NextReply();
+    SetPause(true);
+    SendAsync(load->reply, {"loadfile", url.c_str(), "replace"});
+}
+
+// The new clip replaces the open one in the same engine, so its video window and sound
+// stream carry over from clip to clip.
+void MpvDevice::Open(const std::string& fileName)
+{
+    ForgetClip();
+    std::optional<std::string> path = EntryPolicy::LocalPath(fileName);
+    if (!path || !IsRegularFile(*path)) {
+        if (handle)
+            SendAsync(0, {"stop"});
+        throw EMCIDeviceError(ErrorText(MPV_ERROR_LOADING_FAILED));
+    }
+    EnsureHandle();
+    StartLoad(EntryPolicy::FileUrl(*path));
+    bool finished = false;
+    try {
+        finished = WaitUntil([this] { return load->Done(); }, openTimeoutMs);
+    } catch (const EAbort&) {
+        RetireHandle();   // the program is ending: it must not wait for this load either
+        throw;
+    }
+    if (!finished) {
+        Log(*path + " took too long to open; the media engine is started anew");
+        RetireHandle();
+        throw EMCIDeviceError(ErrorText(MPV_ERROR_LOADING_FAILED));
+    }
+    const Load result = *load;
+    load.reset();
+    if (result.error < 0) {
+        SendAsync(0, {"stop"});
+        throw EMCIDeviceError(ErrorText(result.error));
+    }
+    clipEntry = result.entry;
+    lengthMs = ToMs(result.seconds);
+    hasVideo = result.video;
+    atEnd = lengthMs == 0;
+    loaded = true;
+}
+
+void MpvDevice::Close()
+{
+    if (!loaded)
+        return;
+    if (handle)
+        SendAsync(0, {"stop"});
+    ForgetClip();
+}
+
+void MpvDevice::SetPause(bool value)
+{
+    int flag = value ? 1 : 0;
+    pauseReply = NextReply();
+    pauseSettled = false;
+    Mpv().set_property_async(handle.get(), pauseReply, "pause", MPV_FORMAT_FLAG, &flag);
+}
+
+void MpvDevice::Play()
+{
+    if (!loaded)
+        return;
+    running = true;
+    if (atEnd) {
+        // Nothing is left to play: the end is reported as if it had just been reached.
+        QMetaObject::invokeMethod(this, [this] {
+            if (running && atEnd)
+                ReachEnd();
+        }, Qt::QueuedConnection);
+        return;
+    }
+    SetPause(false);
+    standingStill.start();
+}
+
+void MpvDevice::Pause()
+{
+    if (!loaded)
+        return;
+    running = false;
+    StopEndWatch();
+    SetPause(true);
+}
+
+bool MpvDevice::Resume()
+{
+    Play();
+    return true;
+}
+
+void MpvDevice::Stop()
+{
+    Pause();
+}
+
+void MpvDevice::Seek(int ms)
+{
+    if (!loaded)
+        return;
+    running = false;
+    StopEndWatch();
+    SetPause(true);
+    // Written without the locale: the engine reads a full stop as the decimal point.
+    char seconds[32] = {};
+    std::to_chars(seconds, seconds + sizeof seconds - 1, ms / 1000.0, std::chars_format::fixed, 3);
+    seekReply = NextReply();
+    seekDone = false;
+    SendAsync(seekReply, {"seek", seconds, "absolute+exact"});
+    WaitUntil([this] { return seekDone || !loaded; }, kSeekTimeoutMs);
+    if (!loaded)
+        return;
+    positionMs = std::clamp(ms, 0, lengthMs);
+    atEnd = ms >= lengthMs;
+}
+
+int MpvDevice::Position() const
+{
+    if (!loaded)
+        return 0;
+    if (atEnd)
+        return lengthMs;
+    return std::clamp(positionMs, 0, lengthMs);
+}
+
+bool MpvDevice::Command(std::initializer_list<const char*> args)
+{
+    if (!handle)
+        return false;
+    SendAsync(0, args);
+    return true;
+}

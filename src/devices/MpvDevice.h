@@ -1,0 +1,116 @@
+#pragma once
+// The media device on libmpv. The window thread never blocks on the engine: commands go out
+// asynchronously, the engine's events are drained on the window thread, and the waits that
+// the player's operations need run the event loop, so the window keeps painting meanwhile.
+
+#include "media/MediaDevice.h"
+
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct mpv_handle;
+struct mpv_event;
+
+class MpvDevice : public QObject, public MediaDevice {
+public:
+    MpvDevice();
+    ~MpvDevice() override;
+
+    void Open(const std::string& fileName) override;
+    void Close() override;
+    void Play() override;
+    void Pause() override;
+    bool Resume() override;
+    void Stop() override;
+    void Seek(int ms) override;
+
+    int Position() const override;
+    int Length() const override { return lengthMs; }
+    bool HasVideo() const override { return hasVideo; }
+
+    // The GPU context named for the session: the engine's own probing of contexts can close
+    // descriptors it does not own, so it is never left to choose.
+    static const char* SessionGpuContext();
+
+    // Sends a command to the engine as its own window or keys would (tests act as the user
+    // with it). False when there is no engine.
+    bool Command(std::initializer_list<const char*> args);
+
+    // Engines let go while stuck on a file that have not ended yet; the program does not
+    // wait for them when it ends.
+    static int EnginesEnding();
+
+    // How long an open may take before it is given up with the open error.
+    void SetOpenTimeout(int ms) { openTimeoutMs = ms; }
+
+private:
+    struct HandleCloser {
+        void operator()(mpv_handle* handle) const;
+    };
+    using Handle = std::unique_ptr<mpv_handle, HandleCloser>;
+
+    // The load that Open is waiting for; the engine's events are matched to it by the
+    // play list entry the engine gave it.
+    struct Load {
+        std::uint64_t reply = 0;
+        std::int64_t entry = -1;
+        bool loaded = false;
+        bool started = false;   // the first frame is ready, or the clip stands at its end
+        bool haveLength = false;
+        bool haveVideo = false;
+        int error = 0;          // the engine's error code once the load failed
+        double seconds = 0;
+        bool video = false;
+        bool Done() const { return error < 0 || (started && haveLength && haveVideo); }
+    };
+
+    static void Wakeup(void* self);
+    void EnsureHandle();
+    void RetireHandle();
+    void Drain();
+    void HandleEvent(const mpv_event& event);
+    void HandleReply(const mpv_event& event);
+    void HandleProperty(const mpv_event& event);
+    void HandleEndFile(const mpv_event& event);
+    void HandleLogMessage(const mpv_event& event);
+    void ForgetClip();
+    void LoseClip();
+    void ReachEnd();
+    void StopEndWatch();
+
+    void StartLoad(const std::string& url);
+    bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
+    void SetPause(bool value);
+    void SendAsync(std::uint64_t reply, std::initializer_list<const char*> args);
+    std::uint64_t NextReply();
+
+    Handle handle;
+    std::atomic<bool> drainPosted{false};
+    std::function<void()> waitCheck;   // the innermost wait's check, run after every drain
+    QTimer endGrace;        // the data has ended; the last sound is being played
+    QTimer standingStill;   // the clip has not moved since this started
+    int openTimeoutMs;
+
+    std::optional<Load> load;
+    std::uint64_t replies = 0;
+    std::uint64_t seekReply = 0;     // the seek being waited for
+    bool seekDone = false;
+    std::uint64_t pauseReply = 0;    // the last pause change asked for
+    bool pauseSettled = true;        // the engine has taken the last pause change
+    std::int64_t currentEntry = -1;  // the entry the engine is loading or playing
+    std::int64_t clipEntry = -1;     // the entry of the open clip
+
+    bool loaded = false;
+    bool running = false;     // asked to play, and not yet at the end
+    bool atEnd = false;
+    int positionMs = 0;
+    int lengthMs = 0;
+    bool hasVideo = false;
+};

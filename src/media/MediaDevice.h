@@ -1,0 +1,59 @@
+#pragma once
+// The device under the media player: it opens one clip at a time and moves it on command.
+// The player keeps the rules (modes, play requests, notifications); a device only plays.
+
+#include "media/DeviceFactory.h"
+
+#include <string>
+
+// The keys of the video window that stand for the window's own controls.
+enum class TVideoKey { PlayPause, Forward, Back };
+
+// What a device reports by itself, always on the window thread.
+class MediaDeviceListener {
+public:
+    virtual ~MediaDeviceListener() = default;
+    // The clip played to its end and now stands there.
+    virtual void ClipEnded() = 0;
+    // The device lost its clip (its video window was closed, or the engine went away);
+    // no clip is open any more.
+    virtual void ClipLost() = 0;
+    // The user pressed one of the program's keys in the video window.
+    virtual void VideoKeyPressed(TVideoKey key) = 0;
+};
+
+class MediaDevice {
+public:
+    virtual ~MediaDevice() = default;
+
+    void SetListener(MediaDeviceListener* value) { listener = value; }
+
+    // Opens the named file in place of the open clip, if any; returns when it is loaded.
+    // Throws EMCIDeviceError with the device's text when it cannot be opened; then no clip is
+    // open.
+    virtual void Open(const std::string& fileName) = 0;
+    // Closes the clip, if one is open; never throws.
+    virtual void Close() = 0;
+
+    // Runs the clip from where it stands; returns at once.
+    virtual void Play() = 0;
+    // Holds the clip where it stands.
+    virtual void Pause() = 0;
+    // Goes on after Pause; false when the device refuses to.
+    virtual bool Resume() = 0;
+    // Stops the clip where it stands.
+    virtual void Stop() = 0;
+    // Moves the clip to the given position, in milliseconds; the clip stands still afterwards.
+    virtual void Seek(int ms) = 0;
+
+    // Readings: cheap, never block. Position is the length once the clip stands at its end.
+    virtual int Position() const = 0;
+    virtual int Length() const = 0;
+    virtual bool HasVideo() const = 0;
+
+protected:
+    MediaDeviceListener* listener = nullptr;
+};
+
+// Where every media player gets its device.
+using MediaDeviceFactory = DeviceFactory<MediaDevice>;
