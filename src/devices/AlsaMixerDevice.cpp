@@ -103,10 +103,16 @@ void AlsaMixerDevice::OpenAhead(const char* name)
 std::unique_ptr<AlsaMixerDevice> AlsaMixerDevice::Open(const char* name, bool quiet)
 {
     OpenHandle handle;
-    if (aheadOpen && aheadOpen->name == name) {
-        handle = aheadOpen->handle.get();
-        aheadOpen.reset();
-    } else {
+    bool tookAhead = false;
+    if (aheadOpen) {
+        aheadOpen->handle.wait();   // ALSA is used from one thread at a time
+        if (aheadOpen->name == name) {
+            handle = aheadOpen->handle.get();
+            aheadOpen.reset();
+            tookAhead = true;
+        }
+    }
+    if (!tookAhead) {
         const QuietAlsaErrors silence(quiet);
         handle = OpenControls(name);
     }

@@ -32,7 +32,7 @@ public:
     static std::unique_ptr<AlsaMixerDevice> Open(const char* name, bool quiet = false);
     // Starts opening the control device on a thread of its own, so that the sound server is
     // reached while the rest of the program starts; the next Open of that name takes the
-    // result, waiting for it if need be.
+    // result, waiting for it if need be. Every Open waits for it to finish before it uses ALSA.
     static void OpenAhead(const char* name);
     ~AlsaMixerDevice() override;
 
