@@ -16,7 +16,6 @@
 #include <exception>
 #include <functional>
 #include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -62,10 +61,9 @@ std::optional<std::string> LocalFileOf(const QString& uri)
         return std::nullopt;
     const std::string path =
         QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
-    struct stat status;
     if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos)
         return std::nullopt;
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!EntryPolicy::IsRegularFile(path))
         return std::nullopt;
     return path;
 }

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -45,12 +44,6 @@ std::string ErrorText(int code)
     if (code >= 0)
         return kUnknownError;
     return Mpv().error_string(code);
-}
-
-bool IsRegularFile(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // The engine's options. The entries of a play list come from files anyone may have written,
@@ -495,7 +488,7 @@ void MpvDevice::Open(const std::string& fileName)
 {
     ForgetClip();
     std::optional<std::string> path = EntryPolicy::LocalPath(fileName);
-    if (!path || !IsRegularFile(*path)) {
+    if (!path || !EntryPolicy::IsRegularFile(*path)) {
         if (handle)
             SendAsync(0, {"stop"});
         throw EMCIDeviceError(ErrorText(MPV_ERROR_LOADING_FAILED));

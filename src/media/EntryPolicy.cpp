@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace EntryPolicy {
@@ -47,6 +48,12 @@ std::optional<std::string> LocalPath(const std::string& entry)
     if (entry.empty() || NamesAddress(entry))
         return std::nullopt;
     return AbsolutePath(entry);
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string FileUrl(const std::string& absolutePath)

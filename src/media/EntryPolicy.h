@@ -16,6 +16,10 @@ std::string AbsolutePath(const std::string& path);
 // The absolute local path an entry names; nothing when it is empty or an address.
 std::optional<std::string> LocalPath(const std::string& entry);
 
+// True when the path names a regular file: never a folder, a device or a pipe, which could
+// hang whatever opens it.
+bool IsRegularFile(const std::string& path);
+
 // The file:// address of an absolute path, with every byte outside the unreserved characters
 // and "/" escaped, so that the address names the file's bytes exactly and means nothing else.
 std::string FileUrl(const std::string& absolutePath);
