@@ -1,6 +1,7 @@
-# Shared by the whole-program benchmarks: a display and a sound server of the run's own (Xvfb
-# with openbox, PulseAudio with a null sink reached through ALSA's pulse plugin), started here
-# and stopped when the script ends, and readings of a running process.
+# Shared by the whole-program benchmarks: a display, a sound server and a session bus of the
+# run's own (Xvfb with openbox, PulseAudio with a null sink reached through ALSA's pulse plugin,
+# dbus-daemon), as a desktop session has them, started here and stopped when the script ends,
+# and readings of a running process.
 set -euo pipefail
 
 quick=0
@@ -9,7 +10,7 @@ build=$(realpath "${1:-build}")
 for tool in "$build/sequora" "$build/bench/bare_window" "$build/bench/xwatch"; do
   [ -x "$tool" ] || { echo "missing $tool: build first (scripts/build.sh)" >&2; exit 1; }
 done
-for command in Xvfb openbox pulseaudio pactl xdotool; do
+for command in Xvfb openbox pulseaudio pactl xdotool dbus-daemon; do
   command -v "$command" >/dev/null || { echo "SKIP: $command is missing (scripts/deps.sh)"; exit 77; }
 done
 
@@ -38,6 +39,11 @@ for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
 pactl set-default-sink bench_null
 printf 'pcm.!default { type pulse }\nctl.!default { type pulse }\n' >"$work/asoundrc"
 export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/asoundrc
+# Without a session bus, Qt's accessibility bridge tries to start one for the display (a fork
+# of the program) and the media controls have nowhere to register; a desktop always has one.
+bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
+server_pids+=("${bus##*$'\n'}")
 sleep 0.5   # let the window manager settle
 
 # The colours the benchmarks look for: the play list's background, and the entries' text.

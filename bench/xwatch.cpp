@@ -9,8 +9,14 @@
 //
 // COLOUR is RRGGBB in hex; a pixel matches when each channel is within 40 of it. Gives up
 // after 60 s with exit status 1.
+//
+// It sleeps until the display tells it something: a window mapped, or drawing in the watched
+// window (the X Damage extension), and only then looks at the pixels, so that the watcher
+// takes no processor time from the program it times.
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,15 +24,16 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 constexpr auto kGiveUp = std::chrono::seconds(60);
 
 template <class Reply>
@@ -61,6 +68,7 @@ public:
             std::exit(2);
         }
         root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        WatchDrawingStart();
     }
     ~Display() { xcb_disconnect(connection); }
 
@@ -139,6 +147,73 @@ public:
         xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(connection);
     }
+
+    // Wakes on drawing in the window. Without the Damage extension, the waits below are short
+    // instead.
+    void WatchDrawingIn(xcb_window_t window)
+    {
+        if (!damageEvent)
+            return;
+        damage = xcb_generate_id(connection);
+        xcb_damage_create(connection, damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        xcb_flush(connection);
+    }
+
+    // What the display told while waiting.
+    struct Told {
+        bool mapped = false;
+        bool drawn = false;
+    };
+
+    // Sleeps until the display tells something or the time is up (a short time without the
+    // Damage extension, when drawing cannot wake the wait).
+    Told Wait(milliseconds timeout)
+    {
+        Told told = TakeEvents();
+        if (told.mapped || told.drawn)
+            return told;
+        if (!damageEvent)
+            timeout = std::min(timeout, milliseconds(2));
+        pollfd display{xcb_get_file_descriptor(connection), POLLIN, 0};
+        poll(&display, 1, static_cast<int>(timeout.count()));
+        return TakeEvents();
+    }
+
+private:
+    void WatchDrawingStart()
+    {
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_damage_id);
+        if (!extension || !extension->present)
+            return;
+        auto version = Own(xcb_damage_query_version_reply(
+            connection, xcb_damage_query_version(connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+            nullptr));
+        if (version)
+            damageEvent = uint8_t(extension->first_event + XCB_DAMAGE_NOTIFY);
+    }
+
+    // The events already read or waiting on the connection; new windows are watched for their
+    // children, and a drawing report is taken back so that the next drawing reports again.
+    Told TakeEvents()
+    {
+        Told told;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            const int type = event->response_type & 0x7f;
+            if (type == XCB_CREATE_NOTIFY)
+                WatchChildrenOf(reinterpret_cast<xcb_create_notify_event_t*>(event)->window);
+            told.mapped = told.mapped || type == XCB_MAP_NOTIFY;
+            told.drawn = told.drawn || (damageEvent && type == damageEvent);
+            std::free(event);
+        }
+        if (told.drawn) {
+            xcb_damage_subtract(connection, damage, XCB_NONE, XCB_NONE);
+            xcb_flush(connection);
+        }
+        return told;
+    }
+
+    uint8_t damageEvent = 0;   // 0 without the Damage extension
+    xcb_damage_damage_t damage = XCB_NONE;
 };
 
 pid_t Start(char** argv)
@@ -173,25 +248,16 @@ int Shown(Display& display, const std::string& title, int x, int y, Rgb colour, 
     while (!window) {
         if (Clock::now() - start > kGiveUp)
             return 1;
-        bool mapped = false;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(display.connection)) {
-            const int type = event->response_type & 0x7f;
-            if (type == XCB_CREATE_NOTIFY)
-                display.WatchChildrenOf(reinterpret_cast<xcb_create_notify_event_t*>(event)->window);
-            mapped = mapped || type == XCB_MAP_NOTIFY;
-            std::free(event);
-        }
-        if (mapped || Clock::now() - lastLook > std::chrono::milliseconds(10)) {
+        if (display.Wait(milliseconds(10)).mapped || Clock::now() - lastLook >= milliseconds(10)) {
             lastLook = Clock::now();
             window = display.FindShown(title);
         }
-        if (!window)
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
+    display.WatchDrawingIn(*window);
     while (!display.HasColour(*window, x, y, 1, 1, colour)) {
         if (Clock::now() - start > kGiveUp)
             return 1;
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        display.Wait(milliseconds(10));
     }
     std::printf("%.1f %d\n", MsSince(start), int(pid));
     return 0;
@@ -200,13 +266,14 @@ int Shown(Display& display, const std::string& title, int x, int y, Rgb colour, 
 int Painted(Display& display, xcb_window_t window, int x, int y, int width, int height, Rgb colour,
             char** command)
 {
+    display.WatchDrawingIn(window);
     const auto start = Clock::now();
     int status = 0;
     waitpid(Start(command), &status, 0);
     while (!display.HasColour(window, x, y, width, height, colour)) {
         if (Clock::now() - start > kGiveUp)
             return 1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        display.Wait(milliseconds(10));
     }
     std::printf("%.1f\n", MsSince(start));
     return 0;

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  cmake g++ pkg-config qt6-base-dev libmpv-dev libasound2-dev libxcb1-dev libfontconfig-dev libgtest-dev libbenchmark-dev
+  cmake g++ pkg-config qt6-base-dev libmpv-dev libasound2-dev libxcb1-dev libxcb-damage0-dev libfontconfig-dev libgtest-dev libbenchmark-dev
   # run time: the window font, Qt's own texts in the user's language
   fonts-dejavu-extra qt6-translations-l10n
   # tests: clips, screen, window manager, screenshots, sound server
