@@ -134,13 +134,7 @@ public:
         return false;
     }
 
-    // Wakes on every window mapped anywhere on the screen.
-    void WatchMaps()
-    {
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(connection);
-    }
+    // Wakes on the windows made and mapped inside the window (the root: every top-level one).
     void WatchChildrenOf(xcb_window_t window)
     {
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -238,7 +232,7 @@ double MsSince(Clock::time_point start)
 
 int Shown(Display& display, const std::string& title, int x, int y, Rgb colour, char** command)
 {
-    display.WatchMaps();
+    display.WatchChildrenOf(display.root);
     const auto start = Clock::now();
     const pid_t pid = Start(command);
     // Maps wake the search; a slow look every 10 ms covers a map seen before its frame was

@@ -92,6 +92,18 @@ void ClearNonBlocking(int fd)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
+// A list is opened without waiting (a FIFO would hold the open); what it turned out to be is
+// asked of the open file, and only a regular file goes on, waiting as files do from then on.
+// `info` is left describing it.
+void RequireRegularFile(int fd, const std::string& path, struct stat& info)
+{
+    if (::fstat(fd, &info) != 0)
+        throw ErrorFor(path, errno);
+    if (!S_ISREG(info.st_mode))
+        throw NotARegularFile();
+    ClearNonBlocking(fd);
+}
+
 void WriteAll(int fd, std::string_view data, const std::string& path)
 {
     while (!data.empty()) {
@@ -395,11 +407,7 @@ FileDescriptor OpenListToReplace(const std::string& target, struct stat& existin
     list.Reset(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!list.IsOpen())
         throw ErrorFor(target, errno);
-    if (::fstat(list.Get(), &existing) != 0)
-        throw ErrorFor(target, errno);
-    if (!S_ISREG(existing.st_mode))
-        throw NotARegularFile();
-    ClearNonBlocking(list.Get());
+    RequireRegularFile(list.Get(), target, existing);
     return list;
 }
 
@@ -549,11 +557,7 @@ void ReadListFile(const std::string& path, const TListEntrySink& appendEntry)
             throw NotARegularFile();
         throw ErrorFor(path, openError);
     }
-    if (::fstat(file.Get(), &info) != 0)
-        throw ErrorFor(path, errno);
-    if (!S_ISREG(info.st_mode))
-        throw NotARegularFile();
-    ClearNonBlocking(file.Get());
+    RequireRegularFile(file.Get(), path, info);
 
     // A file that grows while it is read (a log, a file still being copied in) is read up to
     // the size it had when it was opened, so that the read ends.
