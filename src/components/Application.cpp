@@ -102,6 +102,7 @@ private:
             signalfd_siginfo info;
             while (::read(descriptor, &info, sizeof info) == sizeof info) {
                 requested = static_cast<int>(info.ssi_signo);
+                NoteEndRequested();
                 if (deadline)
                     continue; // already on its way out
                 deadline = Clock::now() + kAnswerTime;

@@ -1,8 +1,11 @@
 #include "components/Termination.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace {
+std::atomic<bool> endRequested{false};
+
 std::mutex& UncutStepLock()
 {
     static std::mutex lock;
@@ -24,4 +27,14 @@ void HoldUncutSteps()
 {
     // Never released: the process ends right after.
     UncutStepLock().lock();
+}
+
+bool EndRequested()
+{
+    return endRequested.load();
+}
+
+void NoteEndRequested()
+{
+    endRequested = true;
 }

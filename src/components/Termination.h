@@ -14,6 +14,12 @@ public:
     TUncutStep& operator=(const TUncutStep&) = delete;
 };
 
+// Whether a request to end the program has come. Any thread may ask; a wait that could hold up
+// the start (the sound server's answer) gives up when it has, so the program ends in order.
+bool EndRequested();
+// Said by the thread that reads the requests.
+void NoteEndRequested();
+
 // Waits for the uncut step that is running, if any, and keeps others from starting: for the
 // moment just before the process ends. Never called on the thread that runs the steps.
 void HoldUncutSteps();
