@@ -5,6 +5,7 @@
 #include "components/Application.h"
 #include "components/FontConfigWarmup.h"
 #include "desktop/Mpris.h"
+#include "desktop/SessionInstance.h"
 #include "devices/MpvDevice.h"
 #include "devices/RealDevices.h"
 
@@ -32,15 +33,27 @@ std::vector<std::string> FileArguments(int argc, char** argv)
     return files;
 }
 
+// Files handed over, at start or by a later launch, are a request like any other: they wait
+// for their turn at the window's one door.
+void TakeFiles(TForm1& form, std::vector<std::string> files)
+{
+    EventDoor::Enter(TEventSource::Request, [&form, files = std::move(files)] { form.OpenStartupFiles(files); });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    TApplication::PrepareProcess();
     // The sound server is reached, and the fonts are found, while the application and the
     // window are built.
     RealDevices::OpenMixerAhead();
     const TFontConfigWarmup fonts;
     TApplication application(argc, argv);
+    const std::vector<std::string> files = FileArguments(argc, argv);
+    TSessionInstance session;
+    if (!session.First() && session.HandOver(files))
+        return 0;
     application.Initialize();
     application.SetTitle("Sequora");
     MediaDeviceFactory::Install(RealDevices::MakeMediaDevice);
@@ -49,12 +62,16 @@ int main(int argc, char** argv)
     form->show();
     // The files are opened from the event loop, so that a request to end is heard while the
     // first clip loads.
-    QMetaObject::invokeMethod(
-        form.get(), [&form, files = FileArguments(argc, argv)] { form->OpenStartupFiles(files); },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(form.get(), [&form, files] { TakeFiles(*form, files); }, Qt::QueuedConnection);
     auto mediaControls = std::make_unique<TForm1MediaControls>(*form);
     auto mpris = std::make_unique<MprisService>(*mediaControls);
+    session.OnHandedOver = [&form, &mediaControls](const std::vector<std::string>& handed) {
+        mediaControls->Raise();
+        if (!handed.empty())
+            TakeFiles(*form, handed);
+    };
     const int result = application.Run();
+    session.OnHandedOver = nullptr;
     mpris.reset();
     mediaControls.reset();
     form.reset();

@@ -13,6 +13,9 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <optional>
 #include <fstream>
 #include <unistd.h>
 
@@ -186,7 +189,7 @@ TEST_F(Mpris, AFailureAnswersTheCallerAndShowsTheErrorBox)
     FillList({"clip.avi"}, 0);
     const QDBusMessage stop = Player("Stop");   // no clip open
     EXPECT_EQ(stop.type(), QDBusMessage::ErrorMessage);
-    EXPECT_EQ(stop.errorMessage(), "No MCI device open");
+    EXPECT_EQ(stop.errorMessage(), "No MCI device open.") << "the caller reads what the box shows";
     QTest::qWait(20);
     ASSERT_EQ(dialogs.errorBoxes.size(), 1u);
     EXPECT_EQ(dialogs.errorBoxes[0].text, "No MCI device open.");
@@ -194,9 +197,69 @@ TEST_F(Mpris, AFailureAnswersTheCallerAndShowsTheErrorBox)
     form->Lista->Clear();
     FillList({"broken.avi"}, 0);
     const QDBusMessage play = Player("Play");
-    EXPECT_EQ(play.errorMessage().toStdString(), FakeMediaDevice::kOpenError);
+    EXPECT_EQ(play.errorMessage().toStdString(), FakeMediaDevice::kOpenError + std::string("."));
     QTest::qWait(20);
     EXPECT_EQ(dialogs.errorBoxes.size(), 2u);
+}
+
+// Requests that come while a clip opens wait for the open and run one after the other, never
+// inside it; each caller is answered once its request has run.
+TEST_F(Mpris, RequestsDuringAnOpenRunOneAtATimeAndAreAnsweredWhenTheyHaveRun)
+{
+    const int violations = EventDoor::Violations();
+    FillList({"clip.avi", "sound.wav", "short.avi", "picture.jpg"}, 0);
+    Media().openWaitMs = 300;
+    std::vector<QDBusPendingCall> calls;
+    for (int i = 0; i < 3; ++i) {
+        calls.push_back(client->asyncCall(QDBusMessage::createMethodCall(
+            service->ServiceName(), MprisService::kObjectPath, kPlayer, "Next")));
+        QTest::qWait(100);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::all_of(calls.begin(), calls.end(),
+                                                         [](const auto& c) { return c.isFinished(); }); }, 5000));
+    for (const QDBusPendingCall& call : calls)
+        EXPECT_EQ(call.reply().type(), QDBusMessage::ReplyMessage) << call.reply().errorMessage().toStdString();
+    EXPECT_EQ(form->Lista->ItemIndex(), 3);
+    EXPECT_EQ(Media().OpenName(), "picture.jpg");
+    EXPECT_EQ(Media().opens, 3);
+    EXPECT_EQ(EventDoor::Violations(), violations);
+}
+
+// An error box shows where the user can answer it: after the wait, and what comes meanwhile
+// waits for the box to close.
+TEST_F(Mpris, ARequestBehindAnErrorBoxWaitsForItToClose)
+{
+    FillList({"broken.avi", "clip.avi"}, 0);
+    Media().openWaitMs = 200;
+    dialogs.openForMs = 300;
+    QDBusPendingCall play = client->asyncCall(QDBusMessage::createMethodCall(
+        service->ServiceName(), MprisService::kObjectPath, kPlayer, "Play"));
+    QTest::qWait(100);   // the open is waiting
+    QDBusPendingCall next = client->asyncCall(QDBusMessage::createMethodCall(
+        service->ServiceName(), MprisService::kObjectPath, kPlayer, "Next"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return play.isFinished() && next.isFinished(); }, 5000));
+    EXPECT_EQ(play.reply().errorMessage().toStdString(), FakeMediaDevice::kOpenError + std::string("."));
+    EXPECT_EQ(next.reply().type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(dialogs.errorBoxes.size(), 1u);
+    EXPECT_FALSE(dialogs.errorBoxes[0].openedInAWait);
+    EXPECT_EQ(Media().OpenName(), "clip.avi") << "\"successivo\" ran once the box had closed";
+}
+
+// Behind the file dialog, a request waits for the user to close it.
+TEST_F(Mpris, ARequestWaitsBehindTheFileDialog)
+{
+    FillList({"clip.avi", "sound.wav"}, 0);
+    dialogs.openForMs = 300;
+    dialogs.CancelNext();
+    std::optional<QDBusPendingCall> next;
+    QTimer::singleShot(50, [&] {
+        next.emplace(client->asyncCall(QDBusMessage::createMethodCall(
+            service->ServiceName(), MprisService::kObjectPath, kPlayer, "Next")));
+    });
+    Click(form->SpeedButton4);   // "Apri File Video": the dialog stays open a while
+    EXPECT_EQ(form->Lista->ItemIndex(), 0) << "nothing moved behind the dialog";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next && next->isFinished(); }, 5000));
+    EXPECT_EQ(form->Lista->ItemIndex(), 1);
 }
 
 TEST_F(Mpris, ClientsHearOfChangesOnlyWhenTheyHappen)

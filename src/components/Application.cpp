@@ -38,13 +38,20 @@ const char* const kDefaultTitle = "Sequora";
 // save either replaces the file whole or has not touched it.
 class TerminationSignals {
 public:
-    TerminationSignals()
+    // The requests, blocked on the calling thread and on every thread it starts from then on.
+    static sigset_t Block()
     {
         sigset_t requests;
         sigemptyset(&requests);
         for (int signal : {SIGTERM, SIGINT, SIGHUP})
             sigaddset(&requests, signal);
         pthread_sigmask(SIG_BLOCK, &requests, nullptr);
+        return requests;
+    }
+
+    TerminationSignals()
+    {
+        const sigset_t requests = Block();
         descriptor = signalfd(-1, &requests, SFD_CLOEXEC | SFD_NONBLOCK);
         stopRequest = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     }
@@ -123,6 +130,15 @@ private:
     std::atomic<int> requested = 0; // the signal of the last request
     std::thread reader;
 };
+
+// Threads take the locale as it stands when they start, and never see it change under them but
+// for the application object's own setting of the user's locale, which Qt makes.
+void TApplication::PrepareProcess()
+{
+    TerminationSignals::Block();
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+}
 
 TApplication::TApplication(int& argc, char** argv)
     : termination(std::make_unique<TerminationSignals>()),

@@ -14,6 +14,10 @@ public:
     TApplication(int& argc, char** argv);
     ~TApplication();
 
+    // Blocks the requests to end the program (so that a thread of ours reads them, whenever
+    // they come) and sets the locale, before any thread exists: the first step of main.
+    static void PrepareProcess();
+
     void Initialize();
     QString Title() const { return title; }
     void SetTitle(const QString& value);

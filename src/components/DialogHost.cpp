@@ -1,5 +1,7 @@
 #include "components/DialogHost.h"
 
+#include "components/Events.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -39,6 +41,7 @@ public:
         if (!request.fileName.isEmpty())
             dialog.selectFile(QFile::decodeName(request.fileName));
         dialog.setSizeGripEnabled(true);
+        const TModalScope modal;
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return FileDialogAnswer{QFile::encodeName(dialog.selectedFiles().first()),
@@ -48,6 +51,7 @@ public:
     void ShowErrorBox(const QString& caption, const QString& text) override
     {
         QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, ActiveOwner());
+        const TModalScope modal;
         box.exec();
     }
 
@@ -58,6 +62,7 @@ public:
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
         CentreOnScreen(box);
+        const TModalScope modal;
         box.exec();
     }
 };

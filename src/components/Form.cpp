@@ -107,6 +107,7 @@ TModalResult TForm::ShowModal()
     if (position == TPosition::poScreenCenter)
         CentreOnScreen();
     QEventLoop loop;
+    const TModalScope modal;
     modalLoop = &loop;
     show();
     if (isVisible())

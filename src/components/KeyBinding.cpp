@@ -9,5 +9,5 @@ void BindWindowKey(QWidget* window, TObject* sender, const QKeySequence& key, TN
     shortcut->setContext(Qt::WindowShortcut);
     shortcut->setAutoRepeat(false);
     QObject::connect(shortcut, &QShortcut::activated, window,
-                     [sender, handler = std::move(handler)] { RaiseEvent(handler, sender); });
+                     [sender, handler = std::move(handler)] { RaiseEventFrom(TEventSource::Request, handler, sender); });
 }

@@ -417,5 +417,5 @@ void TTextListBox::dragMoveEvent(QDragMoveEvent* event)
 void TTextListBox::dropEvent(QDropEvent* event)
 {
     if (AcceptAsCopy(event))
-        RaiseEvent(OnDropFiles, this, LocalFiles(event->mimeData()));
+        RaiseEventFrom(TEventSource::Request, OnDropFiles, this, LocalFiles(event->mimeData()));
 }

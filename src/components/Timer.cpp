@@ -53,8 +53,9 @@ void TTimer::Tick()
 {
     if (timer.interval() != interval)
         timer.start(interval);
-    // A tick that falls while a device waits for its engine is skipped, as a busy system skips
-    // timer messages; it is not kept for later like other events.
-    if (!TEventHold::Active())
-        RaiseEvent(OnTimer, this);
+    // A tick that falls while a device waits for its engine (or while a handler runs a loop
+    // of its own that is not a modal dialog's) is skipped, as a busy system skips timer
+    // messages; it is not kept for later like other events.
+    if (EventDoor::MayRunNow(TEventSource::Background))
+        RaiseEventFrom(TEventSource::Background, OnTimer, this);
 }

@@ -2,6 +2,7 @@
 
 #include "components/DefaultErrorBox.h"
 #include "components/Events.h"
+#include "components/Exceptions.h"
 #include "media/EntryPolicy.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QFile>
+#include <QPointer>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -102,11 +104,16 @@ public:
 
 public slots:
     void Raise() { service->Controls().Raise(); }
-    // The reply goes out before the window closes and the program ends.
+    // The reply goes out before the window closes and the program ends; "Chiudi" then waits
+    // for its turn as a click would.
     void Quit()
     {
-        QMetaObject::invokeMethod(service, [service = service] { service->Controls().Quit(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(service, [service = QPointer<MprisService>(service)] {
+            EventDoor::Enter(TEventSource::Request, [service] {
+                if (service)
+                    service->Controls().Quit();
+            });
+        }, Qt::QueuedConnection);
     }
 
 private:
@@ -148,30 +155,39 @@ public:
     void SetVolume(double volume)
     {
         const double level = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 0.0;
-        Run([this, level] { Controls().SetVolume(int(std::lround(level * kMaxVolume))); });
+        // A property set is answered at once; the move itself waits for its turn.
+        Run([level](MediaControls& controls) { controls.SetVolume(int(std::lround(level * kMaxVolume))); },
+            false);
     }
 
 public slots:
+    // What a request does is decided when its turn comes, from the state of that moment.
     void Play()
     {
-        if (Controls().PlaybackStatus() != MediaControls::Status::Playing)
-            Run([this] { Controls().Play(); });
+        Run([](MediaControls& controls) {
+            if (controls.PlaybackStatus() != MediaControls::Status::Playing)
+                controls.Play();
+        });
     }
     void Pause()
     {
-        if (Controls().PlaybackStatus() == MediaControls::Status::Playing)
-            Run([this] { Controls().Pause(); });
+        Run([](MediaControls& controls) {
+            if (controls.PlaybackStatus() == MediaControls::Status::Playing)
+                controls.Pause();
+        });
     }
     void PlayPause()
     {
-        if (Controls().PlaybackStatus() == MediaControls::Status::Playing)
-            Run([this] { Controls().Pause(); });
-        else
-            Run([this] { Controls().Play(); });
+        Run([](MediaControls& controls) {
+            if (controls.PlaybackStatus() == MediaControls::Status::Playing)
+                controls.Pause();
+            else
+                controls.Play();
+        });
     }
-    void Stop() { Run([this] { Controls().Stop(); }); }
-    void Next() { Run([this] { Controls().Next(); }); }
-    void Previous() { Run([this] { Controls().Previous(); }); }
+    void Stop() { Run([](MediaControls& controls) { controls.Stop(); }); }
+    void Next() { Run([](MediaControls& controls) { controls.Next(); }); }
+    void Previous() { Run([](MediaControls& controls) { controls.Previous(); }); }
     void Seek(qlonglong Offset);
     void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
     void OpenUri(const QString& Uri);
@@ -181,10 +197,10 @@ signals:
     void Seeked(qlonglong Position);
 
 private:
+    using Command = std::function<void(MediaControls&)>;
     MediaControls& Controls() const { return service->Controls(); }
-    bool Attempt(const std::function<void()>& command);
-    void Run(const std::function<void()>& command);
-    void SeekWithin(qint64 position);
+    void Run(Command command, bool answerWhenRun = true);
+    static void SeekWithin(MprisService& service, qint64 position);
 
     MprisService* service;
 };
@@ -204,65 +220,65 @@ public:
     using MprisPlayerAdaptor::MprisPlayerAdaptor;
 };
 
-// Runs a command as a click would run it. A failure goes back to the caller as a D-Bus error
-// and, once the reply is out, into the program's error box as for the click.
-bool MprisPlayerAdaptor::Attempt(const std::function<void()>& command)
+// Runs a command as a click would run it, in its turn through the window's one door. The caller
+// is answered once it has run: a failure goes back as a D-Bus error carrying the error box's
+// text, and shows in the box as for the click.
+void MprisPlayerAdaptor::Run(Command command, bool answerWhenRun)
 {
-    // While the player waits for its engine, a request is carried out after the wait, as a
-    // click would be; its caller hears nothing of how it went.
-    if (TEventHold::Active()) {
-        TEventHold::Defer(command);
-        return true;
-    }
-    try {
-        command();
-        return true;
-    } catch (const std::exception& e) {
-        const std::string message = e.what();
-        service->ReplyWithError(QLatin1String(kFailedError), QString::fromLocal8Bit(message.c_str()));
-        QMetaObject::invokeMethod(this, [message] { ShowDefaultErrorBox(message); }, Qt::QueuedConnection);
-        return false;
-    }
-}
-
-void MprisPlayerAdaptor::Run(const std::function<void()>& command)
-{
-    Attempt(command);
-    service->Refresh();
+    const MprisService::LaterReply reply = answerWhenRun ? service->ReplyLater() : MprisService::LaterReply();
+    EventDoor::Enter(TEventSource::Request, [service = QPointer<MprisService>(service), reply,
+                                             command = std::move(command)] {
+        if (!service)
+            return;
+        try {
+            command(service->Controls());
+            reply.Succeed();
+        } catch (const EAbort&) {
+            reply.Fail(QLatin1String(kFailedError), QStringLiteral("The program is ending"));
+            throw;
+        } catch (const std::exception& e) {
+            reply.Fail(QLatin1String(kFailedError), QString::fromLocal8Bit(ErrorBoxText(e.what())));
+            service->Refresh();
+            throw;
+        }
+        service->Refresh();
+    });
 }
 
 // The caller hears of its seek even when it is too small to stand out from playback.
-void MprisPlayerAdaptor::SeekWithin(qint64 position)
+void MprisPlayerAdaptor::SeekWithin(MprisService& service, qint64 position)
 {
-    if (Attempt([this, position] { Controls().SeekTo(int(position)); }))
-        service->AnnounceSeek();
-    service->Refresh();
+    service.Controls().SeekTo(int(position));
+    service.AnnounceSeek();
 }
 
 // A seek past the clip's end moves to the next entry; one before its start goes to the start.
 void MprisPlayerAdaptor::Seek(qlonglong Offset)
 {
-    if (!Controls().CanSeek())
-        return;
-    const qint64 target = qint64(Controls().Position()) * 1000 + Offset;
-    if (target > qint64(Controls().ClipLength()) * 1000)
-        Next();
-    else
-        SeekWithin(std::max<qint64>(target, 0) / 1000);
+    Run([service = service, Offset](MediaControls& controls) {
+        if (!controls.CanSeek())
+            return;
+        const qint64 target = qint64(controls.Position()) * 1000 + Offset;
+        if (target > qint64(controls.ClipLength()) * 1000)
+            controls.Next();
+        else
+            SeekWithin(*service, std::max<qint64>(target, 0) / 1000);
+    });
 }
 
 // Only for the clip the caller has in mind, and only to a place inside it.
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position)
 {
-    if (!Controls().CanSeek() || TrackId.path() != service->TrackId())
-        return;
-    if (Position < 0 || Position > qint64(Controls().ClipLength()) * 1000)
-        return;
-    SeekWithin(Position / 1000);
+    Run([service = service, track = TrackId.path(), Position](MediaControls& controls) {
+        if (!controls.CanSeek() || track != service->TrackId())
+            return;
+        if (Position < 0 || Position > qint64(controls.ClipLength()) * 1000)
+            return;
+        SeekWithin(*service, Position / 1000);
+    });
 }
 
-// The file is handed over as the desktop hands one at start-up, once the caller has its reply,
-// so that an error box it may bring up does not hold the caller.
+// The file is handed over as the desktop hands one at start-up.
 void MprisPlayerAdaptor::OpenUri(const QString& Uri)
 {
     const std::optional<std::string> path = LocalFileOf(Uri);
@@ -271,19 +287,7 @@ void MprisPlayerAdaptor::OpenUri(const QString& Uri)
                                 QStringLiteral("Only an existing local file can be opened"));
         return;
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this, file = *path] {
-            TEventHold::RunOrDefer([this, file] {
-                try {
-                    Controls().OpenFile(file);
-                } catch (const std::exception& e) {
-                    ShowDefaultErrorBox(e.what());
-                }
-                service->Refresh();
-            });
-        },
-        Qt::QueuedConnection);
+    Run([file = *path](MediaControls& controls) { controls.OpenFile(file); });
 }
 
 // --- The service -----------------------------------------------------------------------------
@@ -365,6 +369,31 @@ void MprisService::ReplyWithError(const QString& name, const QString& message)
 {
     if (calledFromDBus())
         sendErrorReply(name, message);
+}
+
+MprisService::LaterReply MprisService::ReplyLater()
+{
+    if (!calledFromDBus())
+        return {};
+    setDelayedReply(true);
+    return LaterReply(connection(), message());
+}
+
+MprisService::LaterReply::LaterReply(QDBusConnection bus, QDBusMessage call)
+    : bus(std::move(bus)), call(std::move(call))
+{
+}
+
+void MprisService::LaterReply::Succeed() const
+{
+    if (bus)
+        bus->send(call.createReply());
+}
+
+void MprisService::LaterReply::Fail(const QString& name, const QString& message) const
+{
+    if (bus)
+        bus->send(call.createErrorReply(name, message));
 }
 
 void MprisService::AnnounceSeek()

@@ -8,10 +8,12 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QVariantMap>
+#include <optional>
 
 // The object served at the interfaces' path; its adaptors answer for it, and it holds the
 // context of the call in progress.
@@ -41,6 +43,22 @@ public:
 
     // Answers the D-Bus call in progress, if any, with an error instead of its reply.
     void ReplyWithError(const QString& name, const QString& message);
+
+    // The answer to a call that is given once its request has run. Without a call in
+    // progress (a property set, a direct call) it answers nobody.
+    class LaterReply {
+    public:
+        LaterReply() = default;
+        LaterReply(QDBusConnection bus, QDBusMessage call);
+        void Succeed() const;
+        void Fail(const QString& name, const QString& message) const;
+
+    private:
+        std::optional<QDBusConnection> bus;
+        QDBusMessage call;
+    };
+    // Keeps the reply to the call in progress for later.
+    LaterReply ReplyLater();
 
     // The track identifier of the open clip, or the MPRIS "no track" path.
     QString TrackId() const;

@@ -68,13 +68,13 @@ void TAudioMixer::TryReopen()
         return;
     reopenTimer->stop();
     const TNotifyEvent handler = OnReconnect;
-    RaiseEvent(handler, this);
+    RaiseEventFrom(TEventSource::Background, handler, this);
 }
 
 void TAudioMixer::Raise(const TMixerChange& event, int id)
 {
     const TMixerChange handler = event;
-    RaiseEvent(handler, this, device->Handle(), id);
+    RaiseEventFrom(TEventSource::Background, handler, this, device->Handle(), id);
 }
 
 const TAudioMixer::Line& TAudioMixer::LineAt(int destination) const

@@ -84,7 +84,7 @@ void TMediaPlayer::EndRequest()
         return;
     requestPending = false;
     QMetaObject::invokeMethod(
-        this, [this] { RaiseEvent(OnNotify, static_cast<TObject*>(this)); },
+        this, [this] { RaiseEventFrom(TEventSource::Background, OnNotify, static_cast<TObject*>(this)); },
         Qt::QueuedConnection);
 }
 
@@ -251,7 +251,7 @@ void TMediaPlayer::FinishEndHold()
 
 void TMediaPlayer::VideoKeyPressed(TVideoKey key)
 {
-    RaiseEvent(OnVideoKey, static_cast<TObject*>(this), key);
+    RaiseEventFrom(TEventSource::Request, OnVideoKey, static_cast<TObject*>(this), key);
 }
 
 void TMediaPlayer::ClipLost()

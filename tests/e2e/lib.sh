@@ -4,6 +4,8 @@ set -euo pipefail
 
 [ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display (run through scripts/test.sh)"; exit 77; }
 artifacts=${SEQUORA_ARTIFACTS:-/tmp/sequora-artifacts}
+# A handler that runs inside another aborts the program, which fails the check.
+export SEQUORA_STRICT_EVENTS=1
 mkdir -p "$artifacts"
 program_pid=""
 

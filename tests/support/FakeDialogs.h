@@ -26,9 +26,13 @@ public:
     void ShowErrorBox(const QString& caption, const QString& text) override;
     void ShowErrorMessage(const QString& title, const QString& text) override;
 
+    // Dialogs and boxes stay open this long, running their own loop as the real ones do.
+    int openForMs = 0;
+
     struct Box {
         QString caption;
         QString text;
+        bool openedInAWait = false;   // a device was waiting for its engine when it opened
     };
     std::vector<FileDialogRequest> fileRequests;
     std::vector<Box> errorBoxes;      // the application's default error box

@@ -2,6 +2,10 @@
 
 #include "components/Exceptions.h"
 
+#include "components/Events.h"
+
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -43,6 +47,12 @@ void FakeMediaDevice::Open(const std::string& fileName)
 {
     Close();
     ++opens;
+    if (openWaitMs > 0) {
+        const TEventHold hold;
+        QEventLoop loop;
+        QTimer::singleShot(openWaitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     if (auto error = errors.find(fileName); error != errors.end())
         throw EMCIDeviceError(error->second);
     auto found = clips.find(fileName);

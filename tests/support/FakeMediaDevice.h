@@ -47,6 +47,9 @@ public:
     void PressVideoKey(TVideoKey key) { listener->VideoKeyPressed(key); }
     // A device that refuses to resume after a pause.
     bool refuseResume = false;
+    // An open waits this long for the engine, running the event loop with the user's input
+    // held, as the real device does.
+    int openWaitMs = 0;
 
     bool IsOpen() const { return !openName.empty(); }
     bool IsRunning() const { return running; }

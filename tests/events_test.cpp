@@ -1,0 +1,138 @@
+// The one door every handler goes through: what comes while a handler waits for a device runs
+// after it, in the order it came, the user's own clicks included; behind a modal dialog only
+// the timer, the player's notify and the mixer's change run; a handler never runs inside
+// another.
+#include "FakeDialogs.h"
+#include "components/Events.h"
+#include "components/SpeedButton.h"
+
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs the event loop for a while inside the guard's marker, as a device's wait or a modal
+// dialog does.
+template <class Marker>
+void LoopUnder(int ms, const std::function<void()>& meanwhile)
+{
+    const Marker marker;
+    QEventLoop loop;
+    QTimer::singleShot(10, meanwhile);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class EventDoorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(200, 100);
+        button = PlaceControl<TSpeedButton>(&window, 10, 10, 60, 30);
+        button->OnClick = [this](TObject*) { Note("click"); };
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void Note(const std::string& what) { ran.push_back(what); }
+    std::function<void()> Noting(const std::string& what)
+    {
+        return [this, what] { Note(what); };
+    }
+    // A press and release of the button, as the window system delivers them to the window.
+    void ClickButton()
+    {
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+    }
+    // Lets queued work run.
+    static void Settle() { QTest::qWait(50); }
+
+    QWidget window;
+    TSpeedButton* button = nullptr;
+    std::vector<std::string> ran;
+};
+
+TEST_F(EventDoorTest, WhatComesDuringAWaitRunsAfterTheHandlerInTheOrderItCame)
+{
+    const int violations = EventDoor::Violations();
+    EventDoor::Run([&] {
+        LoopUnder<TEventHold>(200, [&] {
+            ClickButton();                                                       // the user's click
+            EventDoor::Enter(TEventSource::Request, Noting("media control"));    // a request
+            RaiseEventFrom(TEventSource::Request, TNotifyEvent([this](TObject*) { Note("key"); }), nullptr);
+            EventDoor::Enter(TEventSource::Background, Noting("notify"));
+        });
+        Note("handler ends");
+    });
+    Settle();
+    EXPECT_EQ(ran, (std::vector<std::string>{"handler ends", "click", "media control", "key", "notify"}));
+    EXPECT_EQ(EventDoor::Violations(), violations);
+}
+
+TEST_F(EventDoorTest, BehindAModalDialogOnlyBackgroundEventsRunAndRequestsWaitForItToClose)
+{
+    EventDoor::Run([&] {
+        LoopUnder<TModalScope>(200, [&] {
+            EventDoor::Enter(TEventSource::Request, Noting("media control"));
+            EventDoor::Enter(TEventSource::Background, Noting("timer"));
+            QTimer::singleShot(20, [&] { Note("dialog still open"); });
+        });
+        Note("dialog closed");
+    });
+    Settle();
+    EXPECT_EQ(ran, (std::vector<std::string>{"timer", "dialog still open", "dialog closed", "media control"}));
+}
+
+// A background event that comes behind a dialog, and itself waits for a device, holds the rest.
+TEST_F(EventDoorTest, NothingRunsInsideAWaitBehindADialog)
+{
+    EventDoor::Run([&] {
+        LoopUnder<TModalScope>(300, [&] {
+            EventDoor::Enter(TEventSource::Background, [&] {
+                LoopUnder<TEventHold>(100, [&] {
+                    EventDoor::Enter(TEventSource::Background, Noting("second notify"));
+                });
+                Note("first notify ends");
+            });
+        });
+    });
+    Settle();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first notify ends", "second notify"}));
+}
+
+TEST_F(EventDoorTest, AHandlerRunInsideAWaitIsCountedAsAFault)
+{
+    const QByteArray strict = qgetenv("SEQUORA_STRICT_EVENTS");
+    qunsetenv("SEQUORA_STRICT_EVENTS");
+    const int before = EventDoor::Violations();
+    {
+        const TEventHold hold;
+        EventDoor::Run([] {});
+    }
+    EXPECT_EQ(EventDoor::Violations(), before + 1);
+    if (!strict.isNull())
+        qputenv("SEQUORA_STRICT_EVENTS", strict);
+}
+
+// The error box of a request that came during a wait opens after it, where the user can
+// answer it.
+TEST_F(EventDoorTest, AFailingRequestShowsItsErrorAfterTheWait)
+{
+    FakeDialogs dialogs;
+    EventDoor::Run([&] {
+        LoopUnder<TEventHold>(100, [&] {
+            EventDoor::Enter(TEventSource::Request, [] { throw std::runtime_error("No MCI device open"); });
+        });
+    });
+    Settle();
+    ASSERT_EQ(dialogs.errorBoxes.size(), 1u);
+    EXPECT_EQ(dialogs.errorBoxes[0].text, "No MCI device open.");
+    EXPECT_FALSE(dialogs.errorBoxes[0].openedInAWait);
+}
+
+} // namespace
