@@ -1,5 +1,6 @@
 // The play list control: its errors, its current entry, its sideways scroll range, and its
 // model's keeping of Qt's rules for item models.
+#include "components/EntryWidths.h"
 #include "components/Exceptions.h"
 #include "components/TextListBox.h"
 
@@ -254,6 +255,50 @@ TEST(TextListBox, DeletingTheWidestOrClearingReturnsTheViewToItsLeftEdge)
     ASSERT_GT(list.horizontalScrollBar()->value(), 0);
     list.Delete(1);
     EXPECT_EQ(list.horizontalScrollBar()->value(), 0);
+}
+
+// An entry of megabytes (one line of 3 MB; a file of LF-ended paths, which the format reads as
+// one entry) is kept whole, but shown and measured by its start only, on one line: the scroll
+// range reaches the end of what is drawn and no further.
+TEST(TextListBox, AnEntryOfMegabytesIsKeptWholeAndShownByItsStart)
+{
+    std::string oneLine = "/v/";
+    while (oneLine.size() < 3'000'000)
+        oneLine += "cartella con un nome lungo/";
+    std::string paths;
+    for (int i = 0; i < 100'000; ++i)
+        paths += "/v/clip numero " + std::to_string(i) + ".avi\n";
+    std::string accents = "/";   // two-byte characters, so that the cut falls inside one
+    for (int i = 0; i < 5000; ++i)
+        accents += "\xC3\xA8";
+
+    TTextListBox list(nullptr);
+    list.resize(200, 100);
+    list.show();
+    for (const std::string* entry : {&oneLine, &paths, &accents})
+        list.Append(*entry);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(list.Entry(0), oneLine);
+    EXPECT_EQ(list.Entry(1), paths);
+    int widest = 0;
+    for (int row = 0; row < list.Count(); ++row) {
+        SCOPED_TRACE(row);
+        const std::string entry = list.Entry(row);
+        const QModelIndex index = list.model()->index(row, 0);
+        const QString shown = index.data().toString();
+        const QVariant rowFont = index.data(Qt::FontRole);
+        const QFont drawnIn = rowFont.isValid() ? rowFont.value<QFont>().resolve(list.font()) : list.font();
+        EXPECT_LE(shown.size(), static_cast<qsizetype>(EntryWidths::kShownBytes));
+        EXPECT_FALSE(shown.contains(QChar('\n'))) << "one line per entry";
+        EXPECT_EQ(list.TextWidth(entry), QFontMetrics(drawnIn).horizontalAdvance(shown));
+        widest = std::max(widest, list.TextWidth(entry));
+    }
+    const QString accentsShown = list.model()->index(2, 0).data().toString();
+    EXPECT_EQ(accentsShown, QString("/") + QString(accentsShown.size() - 1, QChar(0xE8)))
+        << "the cut falls between characters";
+    EXPECT_EQ(list.HorizontalExtent(), widest + list.TextWidth("x"));
+    EXPECT_EQ(list.horizontalScrollBar()->maximum(), list.HorizontalExtent() - list.viewport()->width());
 }
 
 } // namespace

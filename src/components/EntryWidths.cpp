@@ -6,6 +6,15 @@
 
 namespace {
 
+// What a control character is shown as: line ends and tabs inside an entry would otherwise
+// break its one line or draw nothing.
+constexpr char16_t kControlShownAs = 0xFFFD;
+
+bool IsControlCharacter(int character)
+{
+    return character < 0x20 || character == 0x7F;
+}
+
 // Characters drawn one after another at their own advance in the plain font.
 bool AddsItsAdvance(QChar character)
 {
@@ -78,9 +87,26 @@ bool EntryWidths::IsPlain(const QFont& font)
     return !font.kerning() && font.styleStrategy() == QFont::PreferNoShaping;
 }
 
+std::string_view EntryWidths::ShownPart(std::string_view entry)
+{
+    if (entry.size() <= kShownBytes)
+        return entry;
+    // Back over at most three continuation bytes, so that a character is not cut in two.
+    std::size_t end = kShownBytes;
+    const auto continues = [&](std::size_t at) { return (static_cast<unsigned char>(entry[at]) & 0xC0) == 0x80; };
+    for (int backed = 0; backed < 3 && end > 0 && continues(end); ++backed)
+        --end;
+    return entry.substr(0, end);
+}
+
 QString EntryWidths::DisplayText(std::string_view entry)
 {
-    return QFile::decodeName(QByteArray::fromRawData(entry.data(), static_cast<qsizetype>(entry.size())));
+    const std::string_view shown = ShownPart(entry);
+    QString text = QFile::decodeName(QByteArray::fromRawData(shown.data(), static_cast<qsizetype>(shown.size())));
+    for (QChar& character : text)
+        if (IsControlCharacter(character.unicode()))
+            character = QChar(kControlShownAs);
+    return text;
 }
 
 bool EntryWidths::NeedsShaping(const QString& text)
@@ -107,11 +133,14 @@ int EntryWidths::MeasureWhole(const QString& text) const
 
 int EntryWidths::Width(std::string_view entry) const
 {
+    entry = ShownPart(entry);
     int64_t sum = 0;
     for (std::size_t at = 0; at < entry.size();) {
-        const int character = NextCharacter(entry, at);
+        int character = NextCharacter(entry, at);
         if (character < 0)
             return MeasureDecoded(entry);
+        if (IsControlCharacter(character))
+            character = kControlShownAs;
         const int32_t advance = Advance(static_cast<char16_t>(character));
         if (advance == kMeasureWhole)
             return MeasureWhole(DisplayText(entry));

@@ -7,6 +7,11 @@
 // An entry that needs shaping (marks, joining or reordering scripts, characters beyond the basic
 // plane, format controls) is drawn in the shaping font and measured whole; one with control
 // characters is measured whole too.
+//
+// An entry is shown, and measured, by its first kShownBytes bytes: a list file may bring an
+// entry of megabytes (a file of LF-separated paths is one entry), which the list keeps whole
+// but which nobody scrolls through, and which would cost seconds to lay out at every paint.
+// Control characters are shown as the replacement mark, so that every entry stays one line.
 
 #include <QFont>
 #include <QFontMetrics>
@@ -25,11 +30,16 @@ public:
     static bool IsPlain(const QFont& font);
     // The font for entries that need shaping.
     const QFont& ShapingFont() const { return shapingFont; }
+    // The most of an entry that is shown: about as much as a person can scroll through.
+    static constexpr std::size_t kShownBytes = 4096;
+    // The part of an entry that is shown: its first kShownBytes bytes, cut back to the start
+    // of a UTF-8 character.
+    static std::string_view ShownPart(std::string_view entry);
     // The text of an entry as the list shows it.
     static QString DisplayText(std::string_view entry);
     static bool NeedsShaping(const QString& text);
 
-    // The entry's width in pixels, as drawn.
+    // The entry's width in pixels, as drawn: that of its shown part.
     int Width(std::string_view entry) const;
 
 private:
