@@ -106,6 +106,8 @@ TEST(TextListBox, EntriesAreAsWideAsTheListDrawsThem)
         "/v/AVATAR Tea WAVE To office fiancée.avi",         // kerning pairs and ligatures
         "/v/Caff\xC3\xA8 perch\xC3\xA9 citt\xC3\xA0.avi",   // UTF-8 accents
         "/v/Caff\xE8 perch\xE9.avi",                          // Latin-1 bytes, not UTF-8
+        "/v/caff\xE8",                                         // ... one at the very end
+        "/v/\xA8\xE8\xC3.avi",                                 // stray bytes in a row
         "/v/10 \xE2\x82\xAC \xE2\x80\x94 \xE2\x80\x9C" "film\xE2\x80\x9D.avi",   // three-byte UTF-8
         "/v/broken \xE2\x82 \xC3.avi",                       // cut-off UTF-8
         "/v/\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xD0\x9A\xD0\xB8.avi",   // Greek, Cyrillic
@@ -128,8 +130,25 @@ TEST(TextListBox, EntriesAreAsWideAsTheListDrawsThem)
         // A second measure comes from the cache and must agree.
         EXPECT_EQ(list.TextWidth(names[row]), drawn) << "entry " << row << ", again";
     }
-    EXPECT_FALSE(list.model()->index(7, 0).data(Qt::FontRole).value<QFont>().styleStrategy() & QFont::PreferNoShaping)
+    EXPECT_FALSE(list.model()->index(9, 0).data(Qt::FontRole).value<QFont>().styleStrategy() & QFont::PreferNoShaping)
         << "Arabic is drawn shaped";
+}
+
+// Entries are summed only from where they differ from the entry measured before them; each
+// must come out as wide as when measured alone.
+TEST(TextListBox, EntriesThatShareTheirStartAreAsWideAsEachAlone)
+{
+    const TTextListBox list(nullptr);
+    const EntryWidths shared(list.font());
+    const char* const pieces[] = {"a", "W", "/", " ", "\t", "\xE8", "\xA8", "\xC3\xA8", "\xE2\x82\xAC", "\xC3", "\xD8\xA7"};
+    std::mt19937 random(23);
+    std::string entry = "/home/utente/Video/";
+    for (int i = 0; i < 2000; ++i) {
+        entry.resize(std::uniform_int_distribution<std::size_t>(0, entry.size())(random));
+        for (int n = std::uniform_int_distribution<int>(0, 6)(random); n > 0; --n)
+            entry += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
+        ASSERT_EQ(shared.Width(entry), EntryWidths(list.font()).Width(entry)) << "entry " << i;
+    }
 }
 
 TEST(TextListBox, ANewFontMeasuresTheEntriesAgain)

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -66,6 +68,14 @@ int NextCharacter(std::string_view text, std::size_t& at)
     return -1;
 }
 
+// A byte that starts no well-formed character and is not followed by one that could continue
+// it: the decoder of the file system's names shows it as one replacement mark, as it shows a
+// Latin-1 accent between ASCII letters.
+bool StandsAlone(std::string_view text, std::size_t at)
+{
+    return at + 1 >= text.size() || (static_cast<unsigned char>(text[at + 1]) & 0xC0) != 0x80;
+}
+
 } // namespace
 
 EntryWidths::EntryWidths(const QFont& font)
@@ -73,6 +83,10 @@ EntryWidths::EntryWidths(const QFont& font)
 {
     shapingFont.setKerning(false);
     shapingFont.setStyleStrategy(QFont::PreferDefault);
+    for (int byte = 0; byte < 0x80; ++byte) {
+        asciiAdvances[byte] = Advance(IsControlCharacter(byte) ? kControlShownAs : static_cast<char16_t>(byte));
+        asciiPlain = asciiPlain && asciiAdvances[byte] != kMeasureWhole;
+    }
 }
 
 QFont EntryWidths::PlainFont(QFont font)
@@ -131,20 +145,63 @@ int EntryWidths::MeasureWhole(const QString& text) const
     return QFontMetrics(NeedsShaping(text) ? shapingFont : plainFont).horizontalAdvance(text);
 }
 
+// The bytes at the start of the entry that the entry measured last also starts with, cut back
+// to a place where its sum may be taken up again.
+std::size_t EntryWidths::SameStart(std::string_view entry) const
+{
+    const std::size_t most = std::min(previous.size(), entry.size());
+    std::size_t same = 0;
+    while (same + 8 <= most && std::memcmp(previous.data() + same, entry.data() + same, 8) == 0)
+        same += 8;
+    while (same < most && previous[same] == entry[same])
+        ++same;
+    while (sumsBefore[same] < 0)
+        --same;
+    return same;
+}
+
 int EntryWidths::Width(std::string_view entry) const
 {
     entry = ShownPart(entry);
-    int64_t sum = 0;
-    for (std::size_t at = 0; at < entry.size();) {
+    if (!asciiPlain)
+        return MeasureWhole(DisplayText(entry));
+    const std::size_t same = SameStart(entry);
+    previous.replace(same, std::string::npos, entry.substr(same));
+    sumsBefore.resize(entry.size() + 1);
+    // Forgets the entry when it is not summed to its end, so that no later one takes it up.
+    const auto forget = [this] {
+        previous.clear();
+        sumsBefore.assign(1, 0);
+    };
+
+    const auto* bytes = reinterpret_cast<const unsigned char*>(entry.data());
+    int64_t sum = sumsBefore[same];
+    for (std::size_t at = same; at < entry.size();) {
+        if (bytes[at] < 0x80) {
+            sum += asciiAdvances[bytes[at++]];
+            sumsBefore[at] = sum;
+            continue;
+        }
+        const std::size_t start = at;
         int character = NextCharacter(entry, at);
-        if (character < 0)
-            return MeasureDecoded(entry);
-        if (IsControlCharacter(character))
+        if (character < 0) {
+            if (!StandsAlone(entry, start)) {
+                forget();
+                return MeasureDecoded(entry);
+            }
+            at = start + 1;
             character = kControlShownAs;
+        }
         const int32_t advance = Advance(static_cast<char16_t>(character));
-        if (advance == kMeasureWhole)
+        if (advance == kMeasureWhole) {
+            forget();
             return MeasureWhole(DisplayText(entry));
+        }
         sum += advance;
+        // Whether a byte from 0x80 up stands alone depends on the byte after it: the sum is
+        // taken up again only after an ASCII byte.
+        std::fill(sumsBefore.begin() + static_cast<std::ptrdiff_t>(start) + 1,
+                  sumsBefore.begin() + static_cast<std::ptrdiff_t>(at) + 1, -1);
     }
     return Pixels(sum);
 }

@@ -17,6 +17,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -62,4 +63,17 @@ private:
     QFont shapingFont;
     QFontMetricsF plainMetrics;
     mutable std::vector<int32_t> advances;   // one for each character of the basic plane
+    // The advances of the 128 ASCII bytes, control characters as shown, learnt up front: most
+    // of a list is ASCII, and its sum then runs without a branch to learn or a check per byte.
+    std::array<int32_t, 128> asciiAdvances{};
+    bool asciiPlain = true;   // no ASCII byte needs its entry measured whole
+
+    // The entry measured last by its advances, and the sum of the advances before each of its
+    // bytes where a sum may be taken up again (at the start and after an ASCII byte; -1
+    // elsewhere). The entries of a list come folder by folder: an entry that starts as the one
+    // before it is summed only from where the two differ, which is exact, since the sum of a
+    // text's advances is the sum over any cut of it.
+    std::size_t SameStart(std::string_view entry) const;
+    mutable std::string previous;
+    mutable std::vector<int64_t> sumsBefore{0};
 };
