@@ -145,9 +145,9 @@ int EntryWidths::MeasureWhole(const QString& text) const
     return QFontMetrics(NeedsShaping(text) ? shapingFont : plainFont).horizontalAdvance(text);
 }
 
-// The bytes at the start of the entry that the entry measured last also starts with, cut back
-// to a place where its sum may be taken up again.
-std::size_t EntryWidths::SameStart(std::string_view entry) const
+// The last place in the entry after a "/" up to which it reads as the entry measured last did,
+// with the sum of the advances before it; the start when there is none.
+EntryWidths::Restart EntryWidths::SameFolders(std::string_view entry) const
 {
     const std::size_t most = std::min(previous.size(), entry.size());
     std::size_t same = 0;
@@ -155,9 +155,9 @@ std::size_t EntryWidths::SameStart(std::string_view entry) const
         same += 8;
     while (same < most && previous[same] == entry[same])
         ++same;
-    while (sumsBefore[same] < 0)
-        --same;
-    return same;
+    while (!restarts.empty() && restarts.back().at > same)
+        restarts.pop_back();
+    return restarts.empty() ? Restart{0, 0} : restarts.back();
 }
 
 int EntryWidths::Width(std::string_view entry) const
@@ -165,21 +165,23 @@ int EntryWidths::Width(std::string_view entry) const
     entry = ShownPart(entry);
     if (!asciiPlain)
         return MeasureWhole(DisplayText(entry));
-    const std::size_t same = SameStart(entry);
-    previous.replace(same, std::string::npos, entry.substr(same));
-    sumsBefore.resize(entry.size() + 1);
+    const Restart from = SameFolders(entry);
+    previous.replace(from.at, std::string::npos, entry.substr(from.at));
     // Forgets the entry when it is not summed to its end, so that no later one takes it up.
     const auto forget = [this] {
         previous.clear();
-        sumsBefore.assign(1, 0);
+        restarts.clear();
     };
 
     const auto* bytes = reinterpret_cast<const unsigned char*>(entry.data());
-    int64_t sum = sumsBefore[same];
-    for (std::size_t at = same; at < entry.size();) {
-        if (bytes[at] < 0x80) {
-            sum += asciiAdvances[bytes[at++]];
-            sumsBefore[at] = sum;
+    int64_t sum = from.sum;
+    for (std::size_t at = from.at; at < entry.size();) {
+        const unsigned char byte = bytes[at];
+        if (byte < 0x80) {
+            sum += asciiAdvances[byte];
+            ++at;
+            if (byte == '/')
+                restarts.push_back({at, sum});
             continue;
         }
         const std::size_t start = at;
@@ -198,10 +200,6 @@ int EntryWidths::Width(std::string_view entry) const
             return MeasureWhole(DisplayText(entry));
         }
         sum += advance;
-        // Whether a byte from 0x80 up stands alone depends on the byte after it: the sum is
-        // taken up again only after an ASCII byte.
-        std::fill(sumsBefore.begin() + static_cast<std::ptrdiff_t>(start) + 1,
-                  sumsBefore.begin() + static_cast<std::ptrdiff_t>(at) + 1, -1);
     }
     return Pixels(sum);
 }

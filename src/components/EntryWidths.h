@@ -68,12 +68,15 @@ private:
     std::array<int32_t, 128> asciiAdvances{};
     bool asciiPlain = true;   // no ASCII byte needs its entry measured whole
 
-    // The entry measured last by its advances, and the sum of the advances before each of its
-    // bytes where a sum may be taken up again (at the start and after an ASCII byte; -1
-    // elsewhere). The entries of a list come folder by folder: an entry that starts as the one
-    // before it is summed only from where the two differ, which is exact, since the sum of a
-    // text's advances is the sum over any cut of it.
-    std::size_t SameStart(std::string_view entry) const;
+    // The entry measured last by its advances, and where in it a sum may be taken up again: after
+    // each "/", with the sum of the advances before that place. The entries of a list come
+    // folder by folder: an entry in the same folders as the one before it is summed only from
+    // its first folder that differs, which is exact, since a text's advances add up over any cut.
+    struct Restart {
+        std::size_t at;
+        int64_t sum;
+    };
+    Restart SameFolders(std::string_view entry) const;
     mutable std::string previous;
-    mutable std::vector<int64_t> sumsBefore{0};
+    mutable std::vector<Restart> restarts;
 };
