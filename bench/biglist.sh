@@ -1,54 +1,78 @@
 #!/usr/bin/env bash
-# Loading a list of a million entries through "Apri Lista" in the program's real window, under
-# Xvfb, against `wc -l` on the same file in the same run. Timed from the Return that answers the
-# dialog to the entries painted in the list; also the memory the list adds (resident set).
-# A third of the names are plain ASCII, a third accented in UTF-8, a third in Latin-1 bytes.
-# Usage: bench/biglist.sh [--quick] [build dir]   (--quick: 20,000 entries, one run)
+# Loading list files through "Apri Lista" in the program's real window, under Xvfb, each against
+# `wc -l` on the same file in the same run. Timed from the Return that answers the dialog to the
+# entries painted in the list; also the memory the list adds (resident set).
+# Three lists:
+# - normal: a million entries, a third plain ASCII, a third accented in UTF-8, a third in
+#   Latin-1 bytes;
+# - one line: a single path of 10 MB;
+# - LF: 100,000 paths ending in LF alone, as `find > x.le` writes them: one entry by the format.
+# The awkward two are also given per byte against the normal list of the same run.
+# Usage: bench/biglist.sh [--quick] [build dir]   (--quick: small lists, one run)
 source "$(dirname "$0")/lib.sh"
-entries=1000000 runs=3
-[ "$quick" = 1 ] && entries=20000 runs=1
+entries=1000000 line_bytes=10000000 lf_paths=100000 runs=3
+[ "$quick" = 1 ] && entries=20000 line_bytes=200000 lf_paths=2000 runs=1
 
-list=$work/grande.le
+normal=$work/grande.le
 awk -v n="$entries" 'BEGIN {
   for (i = 0; i < n; i++) {
     if (i % 3 == 0) printf "/home/utente/Video/vacanze/estate/clip numero %07d.avi\r\n", i
     else if (i % 3 == 1) printf "/home/utente/Video/vacanze/citt\303\240 e caff\303\250 n. %07d.avi\r\n", i
     else printf "/home/utente/Video/vacanze/citt\340 e caff\350 numero %07d.avi\r\n", i
   }
-}' >"$list"
-echo "list: $entries entries, $(( $(stat -c %s "$list") / 1000000 )) MB"
+}' >"$normal"
+one_line=$work/una-riga.le
+{ printf '/home/utente/Video/'; head -c "$line_bytes" < <(yes 'cartella con un nome lungo') | tr '\n' '/'
+  printf 'clip.avi\r\n'; } >"$one_line"
+lf=$work/find.le
+awk -v n="$lf_paths" 'BEGIN { for (i = 0; i < n; i++) printf "/home/utente/Video/vacanze/estate/clip numero %07d.avi\n", i }' >"$lf"
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 resident_kib() { awk '/^VmRSS:/{print $2}' "/proc/$1/status"; }
+megabytes() { awk -v b="$(stat -c %s "$1")" 'BEGIN{printf "%.1f", b / 1e6}'; }
 
-wc_times=() app_times=() added=()
-for run in $(seq "$runs"); do
-  cat "$list" >/dev/null   # the file in the page cache for both
-  start=$(date +%s%N)
-  wc -l "$list" >/dev/null
-  wc_times+=("$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN{printf "%.1f", (b - a) / 1e6}')")
+# Loads the list `runs` times; prints "ours reference added" (medians, ms ms MB).
+measure() {
+  local list=$1 wc_times=() app_times=() added=() run app window before dialog start
+  for run in $(seq "$runs"); do
+    cat "$list" >/dev/null   # the file in the page cache for both
+    start=$(date +%s%N)
+    wc -l "$list" >/dev/null
+    wc_times+=("$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN{printf "%.1f", (b - a) / 1e6}')")
 
-  read -r _ app < <(start_shown "Sequora" 100 60 "$list_blue" -- "$build/sequora")
-  window=$(xdotool search --all --onlyvisible --pid "$app" --name '^Sequora$' | head -n 1)
-  before=$(resident_kib "$app")
-  xdotool mousemove --window "$window" 27 110 click 1            # "Apri Lista Esecuzione"
-  dialog=""
-  for _ in $(seq 100); do
-    dialog=$(xdotool search --all --onlyvisible --pid "$app" --name '^Apri Lista$' | head -n 1) && [ -n "$dialog" ] && break
-    sleep 0.1
+    read -r _ app < <(start_shown "Sequora" 100 60 "$list_blue" -- "$build/sequora")
+    window=$(xdotool search --all --onlyvisible --pid "$app" --name '^Sequora$' | head -n 1)
+    before=$(resident_kib "$app")
+    xdotool mousemove --window "$window" 27 110 click 1            # "Apri Lista Esecuzione"
+    dialog=""
+    for _ in $(seq 100); do
+      dialog=$(xdotool search --all --onlyvisible --pid "$app" --name '^Apri Lista$' | head -n 1) && [ -n "$dialog" ] && break
+      sleep 0.1
+    done
+    [ -n "$dialog" ] || { echo "the dialog did not open" >&2; exit 1; }
+    sleep 0.5
+    xdotool type --delay 2 "$list"
+    sleep 0.3
+    # The first rows of the list, until an entry's yellow text is on the screen.
+    app_times+=("$("$build/bench/xwatch" painted "$window" 52 28 290 40 "$entry_yellow" -- xdotool key Return)")
+    sleep 1
+    added+=("$(( ($(resident_kib "$app") - before) / 1024 ))")
+    stop_program "$app"
   done
-  [ -n "$dialog" ] || { echo "the dialog did not open" >&2; exit 1; }
-  sleep 0.5
-  xdotool type --delay 2 "$list"
-  sleep 0.3
-  # The first rows of the list, until an entry's yellow text is on the screen.
-  app_times+=("$("$build/bench/xwatch" painted "$window" 52 28 290 40 "$entry_yellow" -- xdotool key Return)")
-  sleep 1
-  added+=("$(( ($(resident_kib "$app") - before) / 1024 ))")
-  stop_program "$app"
-done
+  echo "$(printf '%s\n' "${app_times[@]}" | median) $(printf '%s\n' "${wc_times[@]}" | median) $(printf '%s\n' "${added[@]}" | median)"
+}
 
-ours=$(printf '%s\n' "${app_times[@]}" | median)
-reference=$(printf '%s\n' "${wc_times[@]}" | median)
-echo "answer to painted list, ms (median of $runs): sequora $ours, wc -l $reference, ratio $(ratio "$ours" "$reference")"
-echo "resident memory added by the list, MB: $(printf '%s ' "${added[@]}")"
+read -r normal_ms normal_wc normal_mb < <(measure "$normal")
+read -r line_ms line_wc line_mb < <(measure "$one_line")
+read -r lf_ms lf_wc lf_mb < <(measure "$lf")
+
+per_mb() { awk -v ms="$1" -v b="$(stat -c %s "$2")" 'BEGIN{printf "%.1f", ms / (b / 1e6)}'; }
+report() {
+  local name=$1 list=$2 ms=$3 wc=$4 mb=$5
+  echo "$name: $(megabytes "$list") MB; answer to painted list, ms (median of $runs): sequora $ms, wc -l $wc, ratio $(ratio "$ms" "$wc"); $(per_mb "$ms" "$list") ms per MB; resident memory added $mb MB"
+}
+report "normal list, $entries entries" "$normal" "$normal_ms" "$normal_wc" "$normal_mb"
+report "one line" "$one_line" "$line_ms" "$line_wc" "$line_mb"
+report "LF list, $lf_paths paths" "$lf" "$lf_ms" "$lf_wc" "$lf_mb"
+normal_per_mb=$(per_mb "$normal_ms" "$normal")
+echo "per byte against the normal list: one line $(ratio "$(per_mb "$line_ms" "$one_line")" "$normal_per_mb"), LF list $(ratio "$(per_mb "$lf_ms" "$lf")" "$normal_per_mb")"

@@ -197,6 +197,12 @@ TEST_F(DesktopFiles, DropsTheListCannotTakeAreRefused)
         {"no local file", "https://example.org/clip.avi\r\n", Qt::CopyAction},
         {"only a move offered", "file:///v/a.avi\r\n", Qt::MoveAction},
         {"no URI at all", "", Qt::CopyAction},
+        // The rules of the media controls' OpenUri: nothing but a local file's path.
+        {"a zero byte", "file:///home/user/a%00b\r\n", Qt::CopyAction},
+        {"another host", "file://otherhost/etc/hostname\r\n", Qt::CopyAction},
+        {"a query", "file:///v/a.avi?t=10\r\n", Qt::CopyAction},
+        {"a fragment", "file:///v/a.avi#start\r\n", Qt::CopyAction},
+        {"a relative path", "file:v/a.avi\r\n", Qt::CopyAction},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DropOn(form->Lista, c.uriList, c.offered, Qt::CopyAction), Qt::IgnoreAction) << c.what;

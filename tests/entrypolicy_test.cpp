@@ -1,5 +1,6 @@
 // What a play list entry may name: a local file, made absolute, and given to the engine as a
 // file:// address that names its bytes exactly.
+#include "components/FileUri.h"
 #include "media/EntryPolicy.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,53 @@ TEST(EntryPolicyTest, EntriesBecomeEscapedLocalFileAddresses)
         ASSERT_EQ(path.has_value(), c.url != nullptr);
         if (path) {
             EXPECT_EQ(EntryPolicy::FileUrl(*path), c.url);
+        }
+    }
+}
+
+// The one decoder for URIs from outside (drops, the media controls' OpenUri).
+TEST(EntryPolicyTest, FileUrisFromOutsideDecodeToLocalPathsOrNothing)
+{
+    struct Case {
+        const char* uri;
+        const char* path;   // null: refused
+    };
+    const Case cases[] = {
+        {"file:///v/clip.avi", "/v/clip.avi"},
+        {"file://localhost/v/a%20b.avi", "/v/a b.avi"},
+        {"FILE://LocalHost/v/x", "/v/x"},
+        {"file:/v/x.avi", "/v/x.avi"},
+        {"file:///v/caff%E8.avi", "/v/caff\xE8.avi"},
+        {"file:///v/citt\xC3\xA0.avi", "/v/citt\xC3\xA0.avi"},     // UTF-8 handed over unescaped
+        {"file:///v/%2e%2E/a%2Fb", "/v/../a/b"},
+        {"file:///v/(1)+[x]'!$&,;=:@.avi", nullptr},               // "[" and "]" are not path characters
+        {"file:///v/(1)+'!$&,;=:@~.avi", "/v/(1)+'!$&,;=:@~.avi"},
+        {"file:///home/user/a%00b", nullptr},
+        {"file://otherhost/etc/hostname", nullptr},
+        {"file://localhost:80/v/a.avi", nullptr},
+        {"file://user@localhost/v/a.avi", nullptr},
+        {"file:///v/a.avi?t=1", nullptr},
+        {"file:///v/a.avi?", nullptr},
+        {"file:///v/a.avi#x", nullptr},
+        {"file:///v/a%2.avi", nullptr},
+        {"file:///v/a%zz.avi", nullptr},
+        {"file:///v/a b.avi", nullptr},
+        {"file:///v/a\tb.avi", nullptr},
+        {"file:v/a.avi", nullptr},
+        {"file://", nullptr},
+        {"file://localhost", nullptr},
+        {"files:///v/a.avi", nullptr},
+        {"http://host/v/a.avi", nullptr},
+        {"/v/a.avi", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uri);
+        const std::optional<std::string> path = FileUri::LocalPath(c.uri);
+        ASSERT_EQ(path.has_value(), c.path != nullptr);
+        if (path) {
+            EXPECT_EQ(*path, c.path);
+            EXPECT_EQ(FileUri::LocalPath(FileUri::Of(*path)), path) << "its own URI names it again";
         }
     }
 }

@@ -2,6 +2,9 @@
 // pictures, the moves through the list, the automatic move at a clip's end, and the slider.
 #include "WindowFixture.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 using Entries = std::vector<std::string>;
@@ -266,6 +269,47 @@ TEST_F(Playback, ADoubleClickOnAvantiStepsOnceOnOtherPicturesActsOnce)
     DoubleClick(form->Image8);
     EXPECT_EQ(form->Player->Mode(), mpPaused) << "one click pauses; a second would resume";
 }
+
+// Lengths and positions across the whole int range: the slider takes the clip's length as its
+// maximum, steps near the end land on the end without overflow, the slider's right end seeks to
+// the end, and the list still moves on when such a clip ends.
+class LengthRange : public Playback, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LengthRange, SliderStepsAndTheAutomaticMoveHoldAtAnyLength)
+{
+    const int length = GetParam();
+    const int step = length / 10;   // the player's step: a tenth of the clip
+    FillList({"long.avi", "clip.avi"}, 0);
+    Media().AddClip("long.avi", {length, true});
+    PlayCurrent();
+    ASSERT_EQ(form->Slider->MaxValue(), length);
+
+    Media().Advance(length - 1);
+    QTest::qWait(30);
+    EXPECT_EQ(form->Slider->Value(), length - 1) << "the timer shows the position";
+
+    Click(form->Image10);   // "Avanti" from just before the end
+    const int afterStep = step == 0 ? length - 1 : length;
+    EXPECT_EQ(form->Player->Position(), afterStep);
+    EXPECT_EQ(form->Slider->Value(), afterStep);
+    Click(form->Image2);    // "Indietro"
+    EXPECT_EQ(form->Player->Position(), std::max(afterStep - step, 0));
+
+    form->Slider->SetValue(INT_MAX);   // a value past the end shows as the end
+    EXPECT_EQ(form->Slider->Value(), length);
+    form->SliderMouseUp(form->Slider, TMouseButton::mbLeft, {}, 0, 0);
+    EXPECT_EQ(form->Player->Position(), 0) << "play from the end starts the clip over";
+
+    Media().Advance(INT_MAX);
+    QTest::qWait(80);
+    EXPECT_EQ(CurrentEntry(), 1) << "the list moves on at the end";
+    EXPECT_EQ(Media().OpenName(), "clip.avi");
+    EXPECT_EQ(form->Player->Mode(), mpPlaying);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LengthRange,
+                         ::testing::Values(1, 2, 9, 10, 1000, INT_MAX / 10, INT_MAX / 2, INT_MAX - 10,
+                                           INT_MAX - 1, INT_MAX));
 
 // The slider: a press stops the clip, the release seeks to the slider's value and plays.
 class SliderDrag : public Playback {

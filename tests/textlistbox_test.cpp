@@ -1,5 +1,6 @@
 // The play list control: its errors, its current entry, its sideways scroll range, and its
 // model's keeping of Qt's rules for item models.
+#include "components/EntryWidths.h"
 #include "components/Exceptions.h"
 #include "components/TextListBox.h"
 
@@ -105,6 +106,8 @@ TEST(TextListBox, EntriesAreAsWideAsTheListDrawsThem)
         "/v/AVATAR Tea WAVE To office fiancée.avi",         // kerning pairs and ligatures
         "/v/Caff\xC3\xA8 perch\xC3\xA9 citt\xC3\xA0.avi",   // UTF-8 accents
         "/v/Caff\xE8 perch\xE9.avi",                          // Latin-1 bytes, not UTF-8
+        "/v/caff\xE8",                                         // ... one at the very end
+        "/v/\xA8\xE8\xC3.avi",                                 // stray bytes in a row
         "/v/10 \xE2\x82\xAC \xE2\x80\x94 \xE2\x80\x9C" "film\xE2\x80\x9D.avi",   // three-byte UTF-8
         "/v/broken \xE2\x82 \xC3.avi",                       // cut-off UTF-8
         "/v/\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xD0\x9A\xD0\xB8.avi",   // Greek, Cyrillic
@@ -127,8 +130,25 @@ TEST(TextListBox, EntriesAreAsWideAsTheListDrawsThem)
         // A second measure comes from the cache and must agree.
         EXPECT_EQ(list.TextWidth(names[row]), drawn) << "entry " << row << ", again";
     }
-    EXPECT_FALSE(list.model()->index(7, 0).data(Qt::FontRole).value<QFont>().styleStrategy() & QFont::PreferNoShaping)
+    EXPECT_FALSE(list.model()->index(9, 0).data(Qt::FontRole).value<QFont>().styleStrategy() & QFont::PreferNoShaping)
         << "Arabic is drawn shaped";
+}
+
+// Entries are summed only from where they differ from the entry measured before them; each
+// must come out as wide as when measured alone.
+TEST(TextListBox, EntriesThatShareTheirStartAreAsWideAsEachAlone)
+{
+    const TTextListBox list(nullptr);
+    const EntryWidths shared(list.font());
+    const char* const pieces[] = {"a", "W", "/", " ", "\t", "\xE8", "\xA8", "\xC3\xA8", "\xE2\x82\xAC", "\xC3", "\xD8\xA7"};
+    std::mt19937 random(23);
+    std::string entry = "/home/utente/Video/";
+    for (int i = 0; i < 2000; ++i) {
+        entry.resize(std::uniform_int_distribution<std::size_t>(0, entry.size())(random));
+        for (int n = std::uniform_int_distribution<int>(0, 6)(random); n > 0; --n)
+            entry += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
+        ASSERT_EQ(shared.Width(entry), EntryWidths(list.font()).Width(entry)) << "entry " << i;
+    }
 }
 
 TEST(TextListBox, ANewFontMeasuresTheEntriesAgain)
@@ -254,6 +274,50 @@ TEST(TextListBox, DeletingTheWidestOrClearingReturnsTheViewToItsLeftEdge)
     ASSERT_GT(list.horizontalScrollBar()->value(), 0);
     list.Delete(1);
     EXPECT_EQ(list.horizontalScrollBar()->value(), 0);
+}
+
+// An entry of megabytes (one line of 3 MB; a file of LF-ended paths, which the format reads as
+// one entry) is kept whole, but shown and measured by its start only, on one line: the scroll
+// range reaches the end of what is drawn and no further.
+TEST(TextListBox, AnEntryOfMegabytesIsKeptWholeAndShownByItsStart)
+{
+    std::string oneLine = "/v/";
+    while (oneLine.size() < 3'000'000)
+        oneLine += "cartella con un nome lungo/";
+    std::string paths;
+    for (int i = 0; i < 100'000; ++i)
+        paths += "/v/clip numero " + std::to_string(i) + ".avi\n";
+    std::string accents = "/";   // two-byte characters, so that the cut falls inside one
+    for (int i = 0; i < 5000; ++i)
+        accents += "\xC3\xA8";
+
+    TTextListBox list(nullptr);
+    list.resize(200, 100);
+    list.show();
+    for (const std::string* entry : {&oneLine, &paths, &accents})
+        list.Append(*entry);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(list.Entry(0), oneLine);
+    EXPECT_EQ(list.Entry(1), paths);
+    int widest = 0;
+    for (int row = 0; row < list.Count(); ++row) {
+        SCOPED_TRACE(row);
+        const std::string entry = list.Entry(row);
+        const QModelIndex index = list.model()->index(row, 0);
+        const QString shown = index.data().toString();
+        const QVariant rowFont = index.data(Qt::FontRole);
+        const QFont drawnIn = rowFont.isValid() ? rowFont.value<QFont>().resolve(list.font()) : list.font();
+        EXPECT_LE(shown.size(), static_cast<qsizetype>(EntryWidths::kShownBytes));
+        EXPECT_FALSE(shown.contains(QChar('\n'))) << "one line per entry";
+        EXPECT_EQ(list.TextWidth(entry), QFontMetrics(drawnIn).horizontalAdvance(shown));
+        widest = std::max(widest, list.TextWidth(entry));
+    }
+    const QString accentsShown = list.model()->index(2, 0).data().toString();
+    EXPECT_EQ(accentsShown, QString("/") + QString(accentsShown.size() - 1, QChar(0xE8)))
+        << "the cut falls between characters";
+    EXPECT_EQ(list.HorizontalExtent(), widest + list.TextWidth("x"));
+    EXPECT_EQ(list.horizontalScrollBar()->maximum(), list.HorizontalExtent() - list.viewport()->width());
 }
 
 } // namespace

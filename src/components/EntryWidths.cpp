@@ -2,9 +2,20 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
+
+// What a control character is shown as: line ends and tabs inside an entry would otherwise
+// break its one line or draw nothing.
+constexpr char16_t kControlShownAs = 0xFFFD;
+
+bool IsControlCharacter(int character)
+{
+    return character < 0x20 || character == 0x7F;
+}
 
 // Characters drawn one after another at their own advance in the plain font.
 bool AddsItsAdvance(QChar character)
@@ -57,6 +68,14 @@ int NextCharacter(std::string_view text, std::size_t& at)
     return -1;
 }
 
+// A byte that starts no well-formed character and is not followed by one that could continue
+// it: the decoder of the file system's names shows it as one replacement mark, as it shows a
+// Latin-1 accent between ASCII letters.
+bool StandsAlone(std::string_view text, std::size_t at)
+{
+    return at + 1 >= text.size() || (static_cast<unsigned char>(text[at + 1]) & 0xC0) != 0x80;
+}
+
 } // namespace
 
 EntryWidths::EntryWidths(const QFont& font)
@@ -64,6 +83,10 @@ EntryWidths::EntryWidths(const QFont& font)
 {
     shapingFont.setKerning(false);
     shapingFont.setStyleStrategy(QFont::PreferDefault);
+    for (int byte = 0; byte < 0x80; ++byte) {
+        asciiAdvances[byte] = Advance(IsControlCharacter(byte) ? kControlShownAs : static_cast<char16_t>(byte));
+        asciiPlain = asciiPlain && asciiAdvances[byte] != kMeasureWhole;
+    }
 }
 
 QFont EntryWidths::PlainFont(QFont font)
@@ -78,9 +101,26 @@ bool EntryWidths::IsPlain(const QFont& font)
     return !font.kerning() && font.styleStrategy() == QFont::PreferNoShaping;
 }
 
+std::string_view EntryWidths::ShownPart(std::string_view entry)
+{
+    if (entry.size() <= kShownBytes)
+        return entry;
+    // Back over at most three continuation bytes, so that a character is not cut in two.
+    std::size_t end = kShownBytes;
+    const auto continues = [&](std::size_t at) { return (static_cast<unsigned char>(entry[at]) & 0xC0) == 0x80; };
+    for (int backed = 0; backed < 3 && end > 0 && continues(end); ++backed)
+        --end;
+    return entry.substr(0, end);
+}
+
 QString EntryWidths::DisplayText(std::string_view entry)
 {
-    return QFile::decodeName(QByteArray::fromRawData(entry.data(), static_cast<qsizetype>(entry.size())));
+    const std::string_view shown = ShownPart(entry);
+    QString text = QFile::decodeName(QByteArray::fromRawData(shown.data(), static_cast<qsizetype>(shown.size())));
+    for (QChar& character : text)
+        if (IsControlCharacter(character.unicode()))
+            character = QChar(kControlShownAs);
+    return text;
 }
 
 bool EntryWidths::NeedsShaping(const QString& text)
@@ -105,16 +145,60 @@ int EntryWidths::MeasureWhole(const QString& text) const
     return QFontMetrics(NeedsShaping(text) ? shapingFont : plainFont).horizontalAdvance(text);
 }
 
+// The last place in the entry after a "/" up to which it reads as the entry measured last did,
+// with the sum of the advances before it; the start when there is none.
+EntryWidths::Restart EntryWidths::SameFolders(std::string_view entry) const
+{
+    const std::size_t most = std::min(previous.size(), entry.size());
+    std::size_t same = 0;
+    while (same + 8 <= most && std::memcmp(previous.data() + same, entry.data() + same, 8) == 0)
+        same += 8;
+    while (same < most && previous[same] == entry[same])
+        ++same;
+    while (!restarts.empty() && restarts.back().at > same)
+        restarts.pop_back();
+    return restarts.empty() ? Restart{0, 0} : restarts.back();
+}
+
 int EntryWidths::Width(std::string_view entry) const
 {
-    int64_t sum = 0;
-    for (std::size_t at = 0; at < entry.size();) {
-        const int character = NextCharacter(entry, at);
-        if (character < 0)
-            return MeasureDecoded(entry);
+    entry = ShownPart(entry);
+    if (!asciiPlain)
+        return MeasureWhole(DisplayText(entry));
+    const Restart from = SameFolders(entry);
+    previous.replace(from.at, std::string::npos, entry.substr(from.at));
+    // Forgets the entry when it is not summed to its end, so that no later one takes it up.
+    const auto forget = [this] {
+        previous.clear();
+        restarts.clear();
+    };
+
+    const auto* bytes = reinterpret_cast<const unsigned char*>(entry.data());
+    int64_t sum = from.sum;
+    for (std::size_t at = from.at; at < entry.size();) {
+        const unsigned char byte = bytes[at];
+        if (byte < 0x80) {
+            sum += asciiAdvances[byte];
+            ++at;
+            if (byte == '/')
+                restarts.push_back({at, sum});
+            continue;
+        }
+        const std::size_t start = at;
+        int character = NextCharacter(entry, at);
+        if (character < 0) {
+            if (!StandsAlone(entry, start)) {
+                forget();
+                return MeasureDecoded(entry);
+            }
+            at = start + 1;
+            character = kControlShownAs;
+        }
         const int32_t advance = Advance(static_cast<char16_t>(character));
-        if (advance == kMeasureWhole)
+        if (advance == kMeasureWhole) {
+            forget();
             return MeasureWhole(DisplayText(entry));
+        }
         sum += advance;
     }
     return Pixels(sum);

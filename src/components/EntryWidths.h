@@ -7,11 +7,17 @@
 // An entry that needs shaping (marks, joining or reordering scripts, characters beyond the basic
 // plane, format controls) is drawn in the shaping font and measured whole; one with control
 // characters is measured whole too.
+//
+// An entry is shown, and measured, by its first kShownBytes bytes: a list file may bring an
+// entry of megabytes (a file of LF-separated paths is one entry), which the list keeps whole
+// but which nobody scrolls through, and which would cost seconds to lay out at every paint.
+// Control characters are shown as the replacement mark, so that every entry stays one line.
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -25,11 +31,16 @@ public:
     static bool IsPlain(const QFont& font);
     // The font for entries that need shaping.
     const QFont& ShapingFont() const { return shapingFont; }
+    // The most of an entry that is shown: about as much as a person can scroll through.
+    static constexpr std::size_t kShownBytes = 4096;
+    // The part of an entry that is shown: its first kShownBytes bytes, cut back to the start
+    // of a UTF-8 character.
+    static std::string_view ShownPart(std::string_view entry);
     // The text of an entry as the list shows it.
     static QString DisplayText(std::string_view entry);
     static bool NeedsShaping(const QString& text);
 
-    // The entry's width in pixels, as drawn.
+    // The entry's width in pixels, as drawn: that of its shown part.
     int Width(std::string_view entry) const;
 
 private:
@@ -52,4 +63,20 @@ private:
     QFont shapingFont;
     QFontMetricsF plainMetrics;
     mutable std::vector<int32_t> advances;   // one for each character of the basic plane
+    // The advances of the 128 ASCII bytes, control characters as shown, learnt up front: most
+    // of a list is ASCII, and its sum then runs without a branch to learn or a check per byte.
+    std::array<int32_t, 128> asciiAdvances{};
+    bool asciiPlain = true;   // no ASCII byte needs its entry measured whole
+
+    // The entry measured last by its advances, and where in it a sum may be taken up again: after
+    // each "/", with the sum of the advances before that place. The entries of a list come
+    // folder by folder: an entry in the same folders as the one before it is summed only from
+    // its first folder that differs, which is exact, since a text's advances add up over any cut.
+    struct Restart {
+        std::size_t at;
+        int64_t sum;
+    };
+    Restart SameFolders(std::string_view entry) const;
+    mutable std::string previous;
+    mutable std::vector<Restart> restarts;
 };

@@ -3,12 +3,12 @@
 #include "components/EntryStore.h"
 #include "components/EntryWidths.h"
 #include "components/Exceptions.h"
+#include "components/FileUri.h"
 #include "components/Graphics.h"
 
 #include <QAbstractListModel>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QUrl>
 #include <QFile>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -20,8 +20,9 @@
 namespace {
 const int kItemHeight = 13;
 
-// The local files a drag carries, in their order, as file-system bytes; other URLs are left
-// out. The URI list is read as it came, so that a name that is not UTF-8 keeps its bytes.
+// The local files a drag carries, in their order, as file-system bytes; every other URI is
+// left out, by the rules the media controls' OpenUri follows. The URI list is read as it came,
+// so that a name that is not UTF-8 keeps its bytes.
 std::vector<std::string> LocalFiles(const QMimeData* data)
 {
     std::vector<std::string> files;
@@ -31,9 +32,8 @@ std::vector<std::string> LocalFiles(const QMimeData* data)
         const QByteArray text = line.trimmed();
         if (text.isEmpty() || text.startsWith('#'))
             continue;
-        const QUrl url = QUrl::fromEncoded(text);
-        if (url.isLocalFile())
-            files.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+        if (auto path = FileUri::LocalPath(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))))
+            files.push_back(std::move(*path));
     }
     return files;
 }

@@ -3,6 +3,7 @@
 #include "components/DefaultErrorBox.h"
 #include "components/Events.h"
 #include "components/Exceptions.h"
+#include "components/FileUri.h"
 #include "media/EntryPolicy.h"
 
 #include <QCoreApplication>
@@ -56,16 +57,8 @@ QString FileTitle(const std::string& path)
 // device or pipe that could hang the player).
 std::optional<std::string> LocalFileOf(const QString& uri)
 {
-    const QUrl url(uri, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("file") || url.hasQuery() || url.hasFragment())
-        return std::nullopt;
-    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
-        return std::nullopt;
-    const std::string path =
-        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
-    if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos)
-        return std::nullopt;
-    if (!EntryPolicy::IsRegularFile(path))
+    std::optional<std::string> path = FileUri::LocalPath(uri.toStdString());
+    if (!path || !EntryPolicy::IsRegularFile(*path))
         return std::nullopt;
     return path;
 }

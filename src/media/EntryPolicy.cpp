@@ -1,6 +1,7 @@
 #include "media/EntryPolicy.h"
 
-#include <QByteArray>
+#include "components/FileUri.h"
+
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
@@ -58,8 +59,7 @@ bool IsRegularFile(const std::string& path)
 
 std::string FileUrl(const std::string& absolutePath)
 {
-    const QByteArray bytes(absolutePath.data(), static_cast<qsizetype>(absolutePath.size()));
-    return "file://" + bytes.toPercentEncoding("/").toStdString();
+    return FileUri::Of(absolutePath);
 }
 
 } // namespace EntryPolicy

@@ -166,12 +166,14 @@ void TMediaPlayer::Stop()
     run = Run::Stopped;
 }
 
-// Seeks and steps leave the clip standing at its new place.
-void TMediaPlayer::MoveTo(int ms)
+// Seeks and steps leave the clip standing at its new place. The target is worked out in a
+// wider type, so that a step from near the end of the int range lands at the end.
+void TMediaPlayer::MoveTo(long long ms)
 {
     EndRequest();
     run = Run::Stopped;
-    device->Seek(std::clamp(ms, 0, device->Length()));
+    const int length = std::max(device->Length(), 0);
+    device->Seek(static_cast<int>(std::clamp<long long>(ms, 0, length)));
 }
 
 void TMediaPlayer::Step()
@@ -183,7 +185,7 @@ void TMediaPlayer::Step()
     int from = device->Position();
     if (AutoRewind && from >= device->Length())
         from = 0;
-    MoveTo(from + stepSize);
+    MoveTo(static_cast<long long>(from) + stepSize);
 }
 
 void TMediaPlayer::Back()
@@ -192,7 +194,7 @@ void TMediaPlayer::Back()
     RequireClip();
     if (!showsVideo || stepSize == 0)
         return;
-    MoveTo(device->Position() - stepSize);
+    MoveTo(static_cast<long long>(device->Position()) - stepSize);
 }
 
 void TMediaPlayer::SetPosition(int ms)

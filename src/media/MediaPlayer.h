@@ -68,7 +68,7 @@ private:
     void StartRequest();
     void EndRequest();
     void StartPlaying();
-    void MoveTo(int ms);
+    void MoveTo(long long ms);
     void FinishEndHold();
 
     void ClipEnded() override;

@@ -111,7 +111,8 @@ void FakeMediaDevice::Advance(int ms)
 {
     if (!running)
         return;
-    position = std::min(position + ms, clip.length);
+    // Added in a wider type: a clip may be as long as the int range allows.
+    position = static_cast<int>(std::min<long long>(static_cast<long long>(position) + ms, clip.length));
     if (position == clip.length) {
         running = false;
         if (listener)

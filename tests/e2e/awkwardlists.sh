@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Awkward list files load and leave the window answering: a list of one 10 MB line and a list
+# of 100,000 paths ending in LF alone (one entry by the format) are loaded through "Apri Lista";
+# right after each load a click on "Salva Lista Esecuzione" is answered (its dialog opens) within
+# 2 s, and the save writes both entries back byte for byte.
+source "$(dirname "$0")/lib.sh"
+
+one_line=$artifacts/una-riga.le
+lf=$artifacts/find.le
+saved=$artifacts/awkward-saved
+rm -f "$saved.le"
+{ printf '/home/utente/Video/citt\303\240 caff\350/'; head -c 10000000 < <(yes 'cartella con un nome lungo') | tr '\n' '/'
+  printf 'clip.avi\r\n'; } >"$one_line"
+awk 'BEGIN { for (i = 0; i < 100000; i++) printf "/home/utente/Video/clip numero %06d.avi\n", i }' >"$lf"
+trap 'stop_program; rm -f "$one_line" "$lf" "$saved.le"' EXIT
+
+start_program "$1"
+window=$(wait_window Sequora)
+sleep 1
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+# Clicks a button of the left panel and prints the milliseconds until its dialog is shown.
+click_until_dialog() {
+  local y=$1 title=$2 start id
+  start=$(now_ms)
+  xdotool mousemove --window "$window" 27 "$y" click 1
+  for _ in $(seq 300); do
+    id=$(xdotool search --all --onlyvisible --pid "$program_pid" --name "^${title}\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo $(( $(now_ms) - start )); return; }
+    sleep 0.02
+  done
+  fail "no $title dialog 6 s after the click"
+}
+# Loads a list through "Apri Lista": the path typed into the dialog, then Return. The load has
+# ended when the dialog is gone from the screen: the window takes it down as the load ends.
+# Prints the milliseconds from the Return to then.
+load_list() {
+  local start id
+  click_until_dialog 110 "Apri Lista" >/dev/null
+  sleep 0.5
+  xdotool type --delay 2 "$1"
+  sleep 0.3
+  start=$(now_ms)
+  xdotool key Return
+  for _ in $(seq 500); do
+    id=$(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Apri Lista$' 2>/dev/null | head -n 1 || true)
+    [ -z "$id" ] && { echo $(( $(now_ms) - start )); return; }
+    sleep 0.02
+  done
+  fail "loading $1 still went on 10 s after the Return"
+}
+
+for list in "$one_line" "$lf"; do
+  loaded=$(load_list "$list")
+  answer=$(click_until_dialog 134 "Salva")
+  echo "$(basename "$list"): loaded in $loaded ms; a click answered $answer ms later"
+  [ "$answer" -le 2000 ] || fail "the window answered a click $answer ms after loading $(basename "$list")"
+  [ "$list" = "$lf" ] || { xdotool key Escape; sleep 0.5; }
+done
+screenshot awkwardlists
+sleep 0.5
+xdotool type --delay 5 "$saved"
+xdotool key Return
+expected=$(( $(stat -c %s "$one_line") + $(stat -c %s "$lf") + 2 ))
+for _ in $(seq 50); do [ -s "$saved.le" ] && [ "$(stat -c %s "$saved.le")" -ge "$expected" ] && break; sleep 0.1; done
+# The saved list is the 10 MB line with its CR LF, then the LF list whole with CR LF added.
+cmp "$saved.le" <(cat "$one_line" "$lf"; printf '\r\n') || fail "the saved list differs from the entries loaded"
+stop_program || fail "the program did not end when asked"
+echo "awkwardlists: ok"
