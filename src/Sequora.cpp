@@ -4,6 +4,7 @@
 #include "UMainMediaControls.h"
 #include "components/Application.h"
 #include "components/FontConfigWarmup.h"
+#include "components/PlatformChoice.h"
 #include "desktop/Mpris.h"
 #include "devices/MpvDevice.h"
 #include "devices/RealDevices.h"
@@ -36,6 +37,7 @@ std::vector<std::string> FileArguments(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    PreferXWayland();
     // The sound server is reached, and the fonts are found, while the application and the
     // window are built.
     RealDevices::OpenMixerAhead();

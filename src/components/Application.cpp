@@ -1,5 +1,6 @@
 #include "components/Application.h"
 
+#include "components/Accessibility.h"
 #include "components/DefaultErrorBox.h"
 #include "components/Termination.h"
 
@@ -158,6 +159,7 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     QApplication::setQuitOnLastWindowClosed(true);
+    InstallAccessibility();
 }
 
 void TApplication::SetTitle(const QString& value)
