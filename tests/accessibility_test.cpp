@@ -69,10 +69,10 @@ TEST_F(Accessibility, EveryButtonAndPictureIsAPressableButtonNamedAsTheUserSeesI
 // control as its sender; the transport works as it does under the mouse.
 TEST_F(Accessibility, APressRunsTheClicksHandlerAsTheMouseDoes)
 {
+    FillList({"clip.avi", "sound.wav"}, 0);
     Press(form->Image9);   // "Stop" with no clip open: the error box, as for a click
     EXPECT_EQ(dialogs.errorBoxes.size(), 1u);
 
-    FillList({"clip.avi", "sound.wav"}, 0);
     std::vector<TObject*> senders;
     const TNotifyEvent play = form->Image4->OnClick;
     form->Image4->OnClick = [&](TObject* sender) {

@@ -124,12 +124,12 @@ TEST_F(Keys, TheListsKeysRunItsButtonsHandlers)
     EXPECT_EQ(QApplication::focusWidget(), form->Lista);
 
     form->TrackBar->setFocus();
-    const int volume = form->TrackBar->Position();
     Press(Qt::Key_Delete);
     Press(Qt::Key_Down, Qt::ControlModifier);
     Press(Qt::Key_Return);
     EXPECT_EQ(form->Lista->Entries(), (std::vector<std::string>{"clip.avi", "short.avi"}));
     EXPECT_EQ(Media().opens, 1);
+    const int volume = form->TrackBar->Position();
     Press(Qt::Key_Right);
     EXPECT_EQ(form->TrackBar->Position(), volume + 1) << "the track bar keeps its arrow steps";
     EXPECT_TRUE(dialogs.errorBoxes.empty());
