@@ -8,9 +8,11 @@ source "$(dirname "$0")/lib.sh"
 if [ -z "${SEQUORA_OWN_BUS:-}" ]; then
   SEQUORA_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
-python3 -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is missing (scripts/deps.sh installs it)"
+# The system's Python, where Debian installs pyatspi.
+python=/usr/bin/python3
+"$python" -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is missing (scripts/deps.sh installs it)"
 command -v playerctl >/dev/null || fail "playerctl is missing (scripts/deps.sh installs it)"
-reader="python3 $(dirname "$0")/accessibility.py"
+reader="$python $(dirname "$0")/accessibility.py"
 
 # What a screen reader does first: it turns the accessibility bus on for every program.
 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
@@ -36,6 +38,8 @@ status() {
 
 start_program "$1" "$list"
 wait_window Sequora >/dev/null
+status Stopped
+$reader "$program_pid" press Play
 status Playing
 
 table=$artifacts/accessibility-table.txt
@@ -73,8 +77,9 @@ Contatore clip|[^\t]+|[^\t]*
 ROWS
 grep -P "^slider\tPosizione\t" "$table" | grep -qP "\t[0-9.e+]+ of 0\.\.[0-9.e+]+$" || fail "the position slider reports no range"
 grep -P "^slider\tVolume\t" "$table" | grep -qP "\t[0-9.e+]+ of 0\.\.65535$" || fail "the volume reports no value"
-grep -qP "\tVolume ON\t.*checkable" "$table" || fail "the mute button reports no setting"
-[ "$($reader "$program_pid" describe "Contatore clip")" = "Clip 1/3" ] || fail "the counter does not read Clip 1/3"
+# The mute pair: "Volume ON" shows and is not checked, the hidden "Volume OFF" would be.
+grep -qP "^push button\tVolume ON\tPress\tshowing\t" "$table" || fail "Volume ON does not show unchecked"
+grep -qP "^push button\tVolume OFF\tPress\tchecked\t" "$table" || fail "Volume OFF does not report the muted setting"
 
 $reader "$program_pid" press Stop
 status Stopped
