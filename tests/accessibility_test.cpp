@@ -120,7 +120,7 @@ TEST_F(Accessibility, HiddenButtonsAreNotPressedAndTheMuteButtonsReportTheSettin
     EXPECT_EQ(Of(form->ChangeVisib)->text(QAccessible::Name), "Riduci a pannello");
 }
 
-TEST_F(Accessibility, TheSlidersReportValueAndRangeAndTheVolumeCanBeSet)
+TEST_F(Accessibility, TheSlidersReportValueAndRangeAndSetOnesMoveAsTheUsersOwnMoves)
 {
     QAccessibleValueInterface* position = ValueOf(form->Slider);
     EXPECT_EQ(position->maximumValue().toInt(), 100) << "the designed range before a clip";
@@ -131,14 +131,20 @@ TEST_F(Accessibility, TheSlidersReportValueAndRangeAndTheVolumeCanBeSet)
     EXPECT_EQ(position->minimumValue().toInt(), 0);
     EXPECT_EQ(position->maximumValue().toInt(), 1000);
     EXPECT_EQ(position->currentValue().toInt(), 300);
+    // A position set from outside seeks as a drag of the thumb does: stop, seek, play.
     position->setCurrentValue(700);
-    EXPECT_EQ(Media().seeks, 0) << "the position is read, not set, from outside";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Media().seeks, 1);
+    EXPECT_EQ(form->Player->Position(), 700);
+    EXPECT_EQ(form->Player->Mode(), mpPlaying);
+    EXPECT_EQ(position->currentValue().toInt(), 700);
 
     QAccessibleValueInterface* volume = ValueOf(form->TrackBar);
     EXPECT_EQ(volume->currentValue().toInt(), 30000);
     EXPECT_EQ(volume->maximumValue().toInt(), 65535);
     EXPECT_EQ(volume->minimumStepSize().toInt(), 1);
     volume->setCurrentValue(40000);
+    QCoreApplication::processEvents();
     EXPECT_EQ(form->TrackBar->Position(), 40000);
     ASSERT_FALSE(MixerDevice().writes.empty()) << "a volume set from outside reaches the mixer";
     EXPECT_EQ(MixerDevice().writes.front().values, (MixerValues{40000, 40000}));

@@ -72,8 +72,20 @@ private:
 // A value over a range: the position slider, the track bar.
 struct ValueReadings {
     std::function<int()> value, minimum, maximum, step;
-    std::function<void(int)> set;   // empty where assistive technology may only read
+    std::function<void(int)> set;
 };
+
+// A position set on the slider from outside is a seek as the mouse makes it: a press on the
+// thumb, the thumb moved to the place, the release there, each through its event.
+void DragThumbTo(TRxSlider& slider, int position)
+{
+    QPoint at = slider.ThumbRect().center();
+    if (!RaiseEvent(slider.OnMouseDown, &slider, TMouseButton::mbLeft, Shift::ssLeft, at.x(), at.y()))
+        return;
+    slider.SetValue(position);
+    at = slider.ThumbRect().center();
+    RaiseEvent(slider.OnMouseUp, &slider, TMouseButton::mbLeft, TShiftState{0}, at.x(), at.y());
+}
 
 class ValueInterface final : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
@@ -104,10 +116,14 @@ public:
     QVariant maximumValue() const override { return readings.maximum(); }
     QVariant minimumStepSize() const override { return readings.step(); }
 
+    // Queued, as the user's own moves come from the event loop: a handler that shows an error
+    // box must not hold the assistive tool's request open.
     void setCurrentValue(const QVariant& wanted) override
     {
-        if (readings.set && widget()->isEnabled() && wanted.canConvert<int>())
-            readings.set(wanted.toInt());
+        if (!readings.set || !widget()->isVisible() || !widget()->isEnabled() || !wanted.canConvert<int>())
+            return;
+        QMetaObject::invokeMethod(widget(), [set = readings.set, value = wanted.toInt()] { set(value); },
+                                  Qt::QueuedConnection);
     }
 
 private:
@@ -142,7 +158,10 @@ QAccessibleInterface* MakeInterface(const QString&, QObject* object)
                                            [slider] { return slider->MinValue(); },
                                            [slider] { return slider->MaxValue(); },
                                            [slider] { return slider->Increment(); },
-                                           {}});
+                                           [slider = QPointer<TRxSlider>(slider)](int value) {
+                                               if (slider)
+                                                   DragThumbTo(*slider, value);
+                                           }});
     // A value set by assistive technology moves the track bar as the user's own move does,
     // which tells the window of it.
     if (auto* trackBar = dynamic_cast<TTrackBar*>(object))
@@ -150,7 +169,10 @@ QAccessibleInterface* MakeInterface(const QString&, QObject* object)
                                              [trackBar] { return trackBar->Min(); },
                                              [trackBar] { return trackBar->Max(); },
                                              [trackBar] { return trackBar->LineSize(); },
-                                             [trackBar](int value) { trackBar->setSliderPosition(value); }});
+                                             [trackBar = QPointer<TTrackBar>(trackBar)](int value) {
+                                                 if (trackBar)
+                                                     trackBar->setSliderPosition(value);
+                                             }});
     if (auto* label = dynamic_cast<TLabel*>(object); label && !label->accessibleName().isEmpty())
         return new NamedLabelInterface(label);
     return nullptr;

@@ -2,7 +2,8 @@
 // What assistive technology (a screen reader, a switch access tool) learns of this library's
 // controls, and what it may do with them. Pictures and speed buttons are buttons named by their
 // hint or caption, and pressing one runs its click exactly as the mouse does; the position
-// slider and the track bar report their value and range; a label given a name reports its text.
+// slider and the track bar report their value and range, and a value set on them moves them as
+// the user's mouse does; a label given a name reports its text.
 // Nothing of this changes what the controls look like or how they take the focus.
 
 class QString;

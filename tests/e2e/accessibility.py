@@ -4,6 +4,7 @@
   accessibility.py PID table          prints control, name, role, actions, states, value
   accessibility.py PID press NAME     presses the button of that name through its action
   accessibility.py PID describe NAME  prints the description of the object of that name
+  accessibility.py PID set NAME VALUE sets the value of the slider of that name
 """
 import sys
 import time
@@ -77,6 +78,8 @@ def main():
         if not names:
             sys.exit(f"FAIL: {sys.argv[3]!r} has no action")
         node.queryAction().doAction(0)
+    elif command == "set":
+        named(app, sys.argv[3]).queryValue().currentValue = float(sys.argv[4])
     elif command == "describe":
         print(named(app, sys.argv[3]).description)
     else:

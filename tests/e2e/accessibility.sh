@@ -3,7 +3,7 @@
 # with the accessibility bus switched on as a screen reader switches it on: a table of every
 # control's name, role and actions, checked against the names the user sees, and presses of
 # "Stop", "Play" and "successivo" through the tree while a list plays (read back through the
-# desktop's media controls and the clip counter).
+# desktop's media controls and the clip counter), and a seek by setting the slider's value.
 source "$(dirname "$0")/lib.sh"
 if [ -z "${SEQUORA_OWN_BUS:-}" ]; then
   SEQUORA_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
@@ -94,5 +94,16 @@ done
 status Playing
 counter=$($reader "$program_pid" describe "Contatore clip")
 [ "$counter" = "Clip 2/3" ] || fail "the counter reads '$counter' after successivo"
+
+# A position set on the slider seeks, as a drag of its thumb does.
+$reader "$program_pid" set Posizione 20000
+for _ in $(seq 50); do
+  position=$(playerctl -p sequora position 2>/dev/null || echo 0)
+  [ "${position%.*}" -ge 20 ] && break
+  sleep 0.1
+done
+echo "position after the set: $position s"
+[ "${position%.*}" -ge 20 ] && [ "${position%.*}" -le 25 ] || fail "the slider's value did not seek"
+status Playing
 stop_program || fail "the program did not end when asked"
 echo "accessibility: ok"
