@@ -15,6 +15,8 @@ PACKAGES=(
   dbus-daemon playerctl libglib2.0-bin
   # tests of what screen readers find: the accessibility bus and its Python client
   at-spi2-core python3-pyatspi
+  # tests of the choice of XWayland: a headless Wayland compositor, XWayland, Qt's Wayland backend
+  weston xwayland qt6-wayland
   # benchmarks and fuzzing
   mpv hyperfine clang libclang-rt-14-dev time bc
   # desktop packaging: validators, the Debian package, the icon renderer
