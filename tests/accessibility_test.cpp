@@ -63,6 +63,12 @@ TEST_F(Accessibility, EveryButtonAndPictureIsAPressableButtonNamedAsTheUserSeesI
     EXPECT_EQ(Of(form->TrackBar)->text(QAccessible::Name), "Volume");
     EXPECT_EQ(Of(form->Label1)->text(QAccessible::Name), "Contatore clip");
     EXPECT_TRUE(form->ChangeVisib->toolTip().isEmpty()) << "naming the toggle shows no hint";
+
+    TImage unbound(form.get());   // a picture that nothing is bound to, as the about box's
+    unbound.SetHint("Sequora");
+    EXPECT_EQ(Of(&unbound)->role(), QAccessible::Graphic);
+    EXPECT_EQ(Of(&unbound)->text(QAccessible::Name), "Sequora");
+    EXPECT_TRUE(Of(&unbound)->actionInterface()->actionNames().isEmpty());
 }
 
 // A press runs the handler bound to the control's click, through the event slot, once, with the

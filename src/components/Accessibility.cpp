@@ -25,13 +25,16 @@ const TControl* ControlOf(const QWidget* widget)
 
 // A picture or a speed button: a button that a press clicks. The press is queued, as a click
 // of the mouse comes from the event loop: a handler that opens a dialog must not hold the
-// assistive tool's request open until the dialog closes.
+// assistive tool's request open until the dialog closes. A picture that nothing is bound to
+// (the about box's) is a graphic, with nothing to press.
 class PressableInterface final : public QAccessibleWidget {
 public:
-    PressableInterface(QWidget* widget, std::function<void()> click)
-        : QAccessibleWidget(widget, QAccessible::Button), click(std::move(click))
+    PressableInterface(QWidget* widget, std::function<bool()> bound, std::function<void()> click)
+        : QAccessibleWidget(widget, QAccessible::Button), bound(std::move(bound)), click(std::move(click))
     {
     }
+
+    QAccessible::Role role() const override { return bound() ? QAccessible::Button : QAccessible::Graphic; }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -53,19 +56,20 @@ public:
         return state;
     }
 
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override { return bound() ? QStringList{pressAction()} : QStringList{}; }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     // Only what the mouse could click: a control hidden (the list's buttons in the compact
     // strip, the one of the two mute buttons not showing) or disabled is not pressed.
     void doAction(const QString& action) override
     {
-        if (action != pressAction() || !widget()->isVisible() || !widget()->isEnabled())
+        if (action != pressAction() || !bound() || !widget()->isVisible() || !widget()->isEnabled())
             return;
         QMetaObject::invokeMethod(widget(), click, Qt::QueuedConnection);
     }
 
 private:
+    std::function<bool()> bound;
     std::function<void()> click;
 };
 
@@ -150,9 +154,13 @@ public:
 QAccessibleInterface* MakeInterface(const QString&, QObject* object)
 {
     if (auto* image = dynamic_cast<TImage*>(object))
-        return new PressableInterface(image, [image = QPointer<TImage>(image)] { if (image) image->Click(); });
+        return new PressableInterface(
+            image, [image] { return static_cast<bool>(image->OnClick); },
+            [image = QPointer<TImage>(image)] { if (image) image->Click(); });
     if (auto* button = dynamic_cast<TSpeedButton*>(object))
-        return new PressableInterface(button, [button = QPointer<TSpeedButton>(button)] { if (button) button->Click(); });
+        return new PressableInterface(
+            button, [button] { return static_cast<bool>(button->OnClick); },
+            [button = QPointer<TSpeedButton>(button)] { if (button) button->Click(); });
     if (auto* slider = dynamic_cast<TRxSlider*>(object))
         return new ValueInterface(slider, {[slider] { return slider->Value(); },
                                            [slider] { return slider->MinValue(); },
