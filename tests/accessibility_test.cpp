@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
+#include <QDialog>
 
 namespace {
 
@@ -102,9 +103,9 @@ TEST_F(Accessibility, APressRunsTheClicksHandlerAsTheMouseDoes)
     EXPECT_EQ(dialogs.errorBoxes.size(), 1u);
 }
 
-// What the mouse cannot click is not pressed: the mute button that is not showing, and the
-// list's buttons in the compact strip. The mute pair reports the setting.
-TEST_F(Accessibility, HiddenButtonsAreNotPressedAndTheMuteButtonsReportTheSetting)
+// What the mouse cannot click is not pressed: the mute button that is not showing, the window
+// behind a modal dialog, and the list's buttons in the compact strip. The mute pair reports the setting.
+TEST_F(Accessibility, WhatTheMouseCannotReachIsNotPressedAndTheMuteButtonsReportTheSetting)
 {
     FillList({"clip.avi", "sound.wav"}, 0);
     EXPECT_FALSE(Of(form->volumeon)->state().checked);
@@ -115,6 +116,16 @@ TEST_F(Accessibility, HiddenButtonsAreNotPressedAndTheMuteButtonsReportTheSettin
     EXPECT_TRUE(form->MuteOn);
     EXPECT_TRUE(form->volumeoff->isVisible());
     EXPECT_TRUE(Of(form->volumeoff)->state().checked);
+
+    QDialog dialog(form.get());   // a dialog in front: the window takes no presses
+    dialog.setModal(true);
+    dialog.show();
+    Press(form->volumeoff);
+    EXPECT_TRUE(form->MuteOn);
+    ValueOf(form->TrackBar)->setCurrentValue(1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->TrackBar->Position(), 30000);
+    dialog.hide();
 
     Press(form->ChangeVisib);
     ASSERT_FALSE(form->ShowingList);

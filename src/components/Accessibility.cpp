@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <QVariant>
@@ -21,6 +22,14 @@ const char* const kToggleProperty = "sequoraAccessibleChecked";
 const TControl* ControlOf(const QWidget* widget)
 {
     return dynamic_cast<const TControl*>(widget);
+}
+
+// What the mouse could reach: a control that shows, is enabled, and is not behind a modal
+// dialog (the about box, a file dialog, an error box).
+bool WithinReach(const QWidget* control)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return control->isVisible() && control->isEnabled() && (!modal || control->window() == modal);
 }
 
 // A picture or a speed button: a button that a press clicks. The press is queued, as a click
@@ -60,10 +69,11 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     // Only what the mouse could click: a control hidden (the list's buttons in the compact
-    // strip, the one of the two mute buttons not showing) or disabled is not pressed.
+    // strip, the one of the two mute buttons not showing), disabled or behind a dialog is not
+    // pressed.
     void doAction(const QString& action) override
     {
-        if (action != pressAction() || !bound() || !widget()->isVisible() || !widget()->isEnabled())
+        if (action != pressAction() || !bound() || !WithinReach(widget()))
             return;
         QMetaObject::invokeMethod(widget(), click, Qt::QueuedConnection);
     }
@@ -124,7 +134,7 @@ public:
     // box must not hold the assistive tool's request open.
     void setCurrentValue(const QVariant& wanted) override
     {
-        if (!readings.set || !widget()->isVisible() || !widget()->isEnabled() || !wanted.canConvert<int>())
+        if (!readings.set || !WithinReach(widget()) || !wanted.canConvert<int>())
             return;
         QMetaObject::invokeMethod(widget(), [set = readings.set, value = wanted.toInt()] { set(value); },
                                   Qt::QueuedConnection);
