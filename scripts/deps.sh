@@ -13,6 +13,10 @@ PACKAGES=(
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
   # tests of the desktop's media controls: a session bus, an MPRIS client, gdbus
   dbus-daemon playerctl libglib2.0-bin
+  # tests of what screen readers find: the accessibility bus and its Python client
+  at-spi2-core python3-pyatspi
+  # tests of the choice of XWayland: a headless Wayland compositor, XWayland, Qt's Wayland backend
+  weston xwayland qt6-wayland
   # benchmarks and fuzzing
   mpv hyperfine clang libclang-rt-14-dev time bc
   # desktop packaging: validators, the Debian package, the icon renderer

@@ -3,9 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
-# The compact strip places itself on the screen, which Wayland does not allow a window to do:
-# run on X11 (XWayland) when the session has it.
-if [ -n "${WAYLAND_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ]; then
-  export QT_QPA_PLATFORM=xcb
-fi
+# Under a Wayland session the program itself runs through XWayland when it is there, unless
+# QT_QPA_PLATFORM says otherwise.
 exec build/sequora "$@"

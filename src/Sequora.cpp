@@ -4,6 +4,7 @@
 #include "UMainMediaControls.h"
 #include "components/Application.h"
 #include "components/FontConfigWarmup.h"
+#include "components/PlatformChoice.h"
 #include "desktop/Mpris.h"
 #include "desktop/SessionInstance.h"
 #include "devices/MpvDevice.h"
@@ -45,6 +46,7 @@ void TakeFiles(TForm1& form, std::vector<std::string> files)
 int main(int argc, char** argv)
 {
     TApplication::PrepareProcess();
+    PreferXWayland();
     // The sound server is reached, and the fonts are found, while the application and the
     // window are built.
     RealDevices::OpenMixerAhead();

@@ -57,6 +57,7 @@ TForm1::TForm1()
     SetActiveControl(Lista);
     BindEvents();
     BindKeys();
+    DescribeControls();
     DoCreate();
 }
 

@@ -138,4 +138,6 @@ private:
     void PlaceControlPanel();
     void BindEvents();
     void BindKeys();
+    void DescribeControls();
+    void NameLayoutToggle();
 };

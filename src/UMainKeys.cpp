@@ -1,5 +1,6 @@
-// The window's keys: the menu commands' usual keys and the keyboard's media keys, each running
-// the handler of the control it stands for. None of them moves the focus.
+// The window's keys: the menu commands' usual keys, the keyboard's media keys, and the play
+// list's own keys, each running the handler of the control it stands for. None of them moves
+// the focus, and the controls that take the focus keep their own keys.
 #include "UMain.h"
 
 #include "components/KeyBinding.h"
@@ -32,6 +33,18 @@ void TForm1::BindKeys()
     bind(QKeySequence(Qt::Key_MediaStop),                &TForm1::Image7Click);
     bind(QKeySequence(Qt::Key_MediaNext),                &TForm1::VideoAvantiClick);
     bind(QKeySequence(Qt::Key_MediaPrevious),            &TForm1::VideoIndietroClick);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_M),             &TForm1::ChangeVisibClick);
+    bind(QKeySequence(Qt::Key_F1),                       &TForm1::InfosuSequora1Click);
     for (Qt::Key key : {Qt::Key_MediaPlay, Qt::Key_MediaTogglePlayPause})
         BindWindowKey(this, this, QKeySequence(key), [this](TObject*) { PlayOrPause(*this); });
+
+    // While the play list has the focus.
+    const auto bindList = [this](const QKeySequence& key, TObject* sender, void (TForm1::*handler)(TObject*)) {
+        BindControlKey(Lista, sender, key, [this, handler](TObject* from) { (this->*handler)(from); });
+    };
+    bindList(QKeySequence(Qt::Key_Return),             Lista,        &TForm1::ListaDblClick);
+    bindList(QKeySequence(Qt::Key_Enter),              Lista,        &TForm1::ListaDblClick);
+    bindList(QKeySequence(Qt::Key_Delete),             SpeedButton8, &TForm1::SpeedButton2Click);   // "elimina"
+    bindList(QKeySequence(Qt::CTRL | Qt::Key_Up),      SpeedButton5, &TForm1::SpeedButton5Click);   // "Sposta su"
+    bindList(QKeySequence(Qt::CTRL | Qt::Key_Down),    SpeedButton6, &TForm1::SpeedButton4Click);   // "Sposta giu"
 }

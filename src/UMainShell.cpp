@@ -21,6 +21,7 @@ void TForm1::ShowCompactStrip()
     SetOuterHeight(55);
     SetBorderStyle(TFormBorderStyle::bsNone);
     ShowingList = false;
+    NameLayoutToggle();
     show();
 }
 
@@ -39,6 +40,7 @@ void TForm1::ShowFullWindow()
     SetPosition(TPosition::poDefault);
     SetBorderStyle(TFormBorderStyle::bsSizeable);
     ShowingList = true;
+    NameLayoutToggle();
     show();
 }
 

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include <QApplication>
+#include <QTimer>
 
 namespace {
 
@@ -100,6 +101,66 @@ TEST_F(Keys, TheFocusedControlKeepsTheFocusAndItsOwnKeys)
         EXPECT_EQ(c.reading(), before + 1);
     }
     EXPECT_EQ(dialogs.errorBoxes.size(), cases.size());
+}
+
+// In the list: Return plays the current entry as a double click does, Ctrl+Up and Ctrl+Down move
+// it as "Sposta su" and "Sposta giu", Delete removes it as "elimina". With the focus elsewhere
+// these keys leave the list alone.
+TEST_F(Keys, TheListsKeysRunItsButtonsHandlers)
+{
+    FillList({"clip.avi", "sound.wav", "short.avi"}, 0);
+    form->Lista->setFocus();
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Media().OpenName(), "sound.wav");
+    EXPECT_EQ(form->Player->Mode(), mpPlaying);
+
+    Press(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(form->Lista->Entries(), (std::vector<std::string>{"clip.avi", "short.avi", "sound.wav"}));
+    Press(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(form->Lista->Entries(), (std::vector<std::string>{"clip.avi", "sound.wav", "short.avi"}));
+    Press(Qt::Key_Delete);
+    EXPECT_EQ(form->Lista->Entries(), (std::vector<std::string>{"clip.avi", "short.avi"}));
+    EXPECT_EQ(QApplication::focusWidget(), form->Lista);
+
+    form->TrackBar->setFocus();
+    Press(Qt::Key_Delete);
+    Press(Qt::Key_Down, Qt::ControlModifier);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(form->Lista->Entries(), (std::vector<std::string>{"clip.avi", "short.avi"}));
+    EXPECT_EQ(Media().opens, 1);
+    const int volume = form->TrackBar->Position();
+    Press(Qt::Key_Right);
+    EXPECT_EQ(form->TrackBar->Position(), volume + 1) << "the track bar keeps its arrow steps";
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+}
+
+// Ctrl+M switches to the compact strip and back, F1 opens the about box; the focus stays.
+TEST_F(Keys, TheStripAndAboutKeys)
+{
+    Press(Qt::Key_M, Qt::ControlModifier);
+    EXPECT_FALSE(form->ShowingList);
+    EXPECT_TRUE(form->Lista->isHidden());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Press(Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(form->ShowingList);
+    EXPECT_FALSE(form->Lista->isHidden());
+
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QString shownTitle;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog->isVisible()) {
+            shownTitle = dialog->windowTitle();
+            dialog->close();
+        }
+    });
+    poll.start();
+    Press(Qt::Key_F1);
+    EXPECT_EQ(shownTitle, "Informazioni su Sequora");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "components/Application.h"
 
+#include "components/Accessibility.h"
 #include "components/DefaultErrorBox.h"
 #include "components/Termination.h"
 
@@ -174,6 +175,7 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     QApplication::setQuitOnLastWindowClosed(true);
+    InstallAccessibility();
 }
 
 void TApplication::SetTitle(const QString& value)

@@ -30,6 +30,11 @@ void TImage::SetStretch(bool value)
     update();
 }
 
+void TImage::Click()
+{
+    RaiseEvent(OnClick, this);
+}
+
 void TImage::paintEvent(QPaintEvent*)
 {
     if (picture.isNull())
@@ -56,7 +61,7 @@ void TImage::mouseReleaseEvent(QMouseEvent* event)
         return;
     clicked = false;
     if (rect().contains(event->position().toPoint()))
-        RaiseEvent(OnClick, this);
+        Click();
 }
 
 void TImage::mouseDoubleClickEvent(QMouseEvent* event)

@@ -17,6 +17,9 @@ public:
     // Scales the picture to fill the control, without keeping its proportions.
     void SetStretch(bool value);
 
+    // Runs the click's handler, as a press and release of the mouse on the picture does.
+    void Click();
+
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
 

@@ -11,3 +11,12 @@ void BindWindowKey(QWidget* window, TObject* sender, const QKeySequence& key, TN
     QObject::connect(shortcut, &QShortcut::activated, window,
                      [sender, handler = std::move(handler)] { RaiseEventFrom(TEventSource::Request, handler, sender); });
 }
+
+void BindControlKey(QWidget* control, TObject* sender, const QKeySequence& key, TNotifyEvent handler)
+{
+    auto* shortcut = new QShortcut(key, control);
+    shortcut->setContext(Qt::WidgetShortcut);
+    shortcut->setAutoRepeat(false);
+    QObject::connect(shortcut, &QShortcut::activated, control,
+                     [sender, handler = std::move(handler)] { RaiseEvent(handler, sender); });
+}

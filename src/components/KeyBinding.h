@@ -12,3 +12,7 @@ class QWidget;
 // Binds the key to the handler while the window (or one of its children) has the focus; the
 // handler goes through the event guard, and the window is its sender.
 void BindWindowKey(QWidget* window, TObject* sender, const QKeySequence& key, TNotifyEvent handler);
+
+// Binds the key to the handler while the control itself has the focus, ahead of the control's
+// own use of that key; the handler goes through the event guard, and the control is its sender.
+void BindControlKey(QWidget* control, TObject* sender, const QKeySequence& key, TNotifyEvent handler);

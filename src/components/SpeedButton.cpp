@@ -8,7 +8,12 @@ TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent), TControl(this
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
-    connect(this, &QToolButton::clicked, this, [this] { RaiseEvent(OnClick, this); });
+    connect(this, &QToolButton::clicked, this, [this] { Click(); });
+}
+
+void TSpeedButton::Click()
+{
+    RaiseEvent(OnClick, this);
 }
 
 void TSpeedButton::SetFlat(bool flat)

@@ -18,6 +18,9 @@ public:
     void SetCaption(const QString& caption);
     void SetFontColor(TColor color);
 
+    // Runs the click's handler, as a press and release of the mouse on the button does.
+    void Click();
+
     TNotifyEvent OnClick;
     TMouseMoveEvent OnMouseMove;
 
