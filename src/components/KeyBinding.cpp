@@ -18,5 +18,5 @@ void BindControlKey(QWidget* control, TObject* sender, const QKeySequence& key, 
     shortcut->setContext(Qt::WidgetShortcut);
     shortcut->setAutoRepeat(false);
     QObject::connect(shortcut, &QShortcut::activated, control,
-                     [sender, handler = std::move(handler)] { RaiseEvent(handler, sender); });
+                     [sender, handler = std::move(handler)] { RaiseEventFrom(TEventSource::Request, handler, sender); });
 }
