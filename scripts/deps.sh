@@ -9,8 +9,10 @@ PACKAGES=(
   # run time: the window font, Qt's own texts in the user's language
   fonts-dejavu-extra qt6-translations-l10n
   # tests: clips, screen, window manager, screenshots, sound server
-  ffmpeg xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core fonts-liberation2 locales
+  ffmpeg xvfb openbox xdotool wmctrl x11-utils xclip imagemagick fonts-dejavu-core fonts-liberation2 locales
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
+  # tests of files that do not answer: a file system whose reads never return
+  libfuse3-dev fuse3
   # tests of the desktop's media controls: a session bus, an MPRIS client, gdbus
   dbus-daemon playerctl libglib2.0-bin
   # benchmarks and fuzzing

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Open errors that say what went wrong, and lengths past the integer range, in the user's
+# configuration: a missing file handed over at start is listed, and playing it shows the error
+# box naming the file and the reason; a clip whose header claims 0xFFFFFFFF frames plays and
+# the list still moves on at its end.
+source "$(dirname "$0")/lib.sh"
+unset SEQUORA_MPV_VO SEQUORA_MPV_AO
+
+error_boxes() {
+  local id
+  for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' 2>/dev/null); do
+    read -r _ _ w h < <(client_geometry "$id")
+    [ "$w" -eq 409 ] && [ "$h" -eq 208 ] || echo "$id"
+  done
+}
+wait_error_box() {
+  local id=""
+  for _ in $(seq 150); do
+    id=$(error_boxes | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.1
+  done
+  fail "no error box for $1"
+}
+# The text of the message box, as its copy key puts it on the clipboard.
+box_text() {
+  xdotool windowactivate --sync "$1" key ctrl+c
+  sleep 0.3
+  xclip -o -selection clipboard 2>/dev/null || true
+}
+
+missing="$artifacts/no such clip.avi"
+rm -f "$missing"
+start_program "$1" "$missing" </dev/null
+box=$(wait_error_box "the missing file")
+text=$(box_text "$box")
+echo "error box: $(tr '\n' ' ' <<<"$text")"
+grep -qF "\"$missing\": No such file or directory." <<<"$text" || fail "the error box does not name the file and the reason"
+xdotool windowactivate --sync "$box" key Return
+stop_program || fail "the program did not end when asked"
+
+make() { [ -s "$artifacts/$1" ] || ffmpeg -v error -y "${@:2}" "$artifacts/$1"; }
+make next.avi -f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i sine=duration=1 \
+  -shortest -c:v mpeg4 -c:a pcm_s16le
+# The video stream's length in frames, 36 bytes into its stream header, set to 0xFFFFFFFF.
+cp "$artifacts/next.avi" "$artifacts/hugelength.avi"
+offset=$(( $(grep -obUa strh "$artifacts/hugelength.avi" | head -n 1 | cut -d: -f1) + 36 ))
+printf '\xff\xff\xff\xff' | dd of="$artifacts/hugelength.avi" bs=1 seek="$offset" conv=notrunc status=none
+start_program "$1" "$artifacts/hugelength.avi" "$artifacts/next.avi" </dev/null
+wait_window Sequora >/dev/null
+wait_any_window hugelength.avi >/dev/null
+deadline=$((SECONDS + 20))
+until [ -n "$(video_title 'next\.avi')" ]; do
+  [ $SECONDS -lt $deadline ] || fail "the list did not move on after the clip of a huge claimed length"
+  [ -z "$(error_boxes)" ] || fail "an error box came up"
+  sleep 0.1
+done
+stop_program || fail "the program did not end when asked"
+echo "openerrors: ok"

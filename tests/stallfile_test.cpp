@@ -1,0 +1,142 @@
+// Files whose reads never return (a network share that stopped answering), on a file system
+// made for the test, under the media player over the real libmpv device (vo=null, ao=null).
+#include "Clips.h"
+#include "MpvPlayer.h"
+#include "components/Exceptions.h"
+#include "devices/FileProbe.h"
+#include "devices/MpvDevice.h"
+#include "media/MediaPlayer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+int CountOf(const char* folder)
+{
+    return static_cast<int>(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+class StallFileTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SEQUORA_MPV_VO", "null", 1);
+        setenv("SEQUORA_MPV_AO", "null", 1);
+    }
+
+    void SetUp() override
+    {
+#ifndef SEQUORA_STALL_FS
+        GTEST_SKIP() << "built without libfuse3: no file system that stalls";
+#else
+        if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0)
+            GTEST_SKIP() << "needs /dev/fuse and root to mount the stalling file system";
+        mount = Clips::Folder() + "/stalled";
+        QDir().mkpath(QString::fromStdString(mount));
+        QProcess::execute("fusermount3", {"-u", "-z", QString::fromStdString(mount)});
+        fileSystem.start(SEQUORA_STALL_FS, {QString::fromStdString(mount), "-f"});
+        ASSERT_TRUE(fileSystem.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Mounted(); }, 5000)) << "the file system did not mount";
+        player = PlayerOverMpv(device);
+        device->SetOpenTimeout(1000);
+#endif
+    }
+
+    void TearDown() override
+    {
+        player.reset();
+        if (fileSystem.state() != QProcess::NotRunning) {
+            // Taken down, the file system answers every stuck read with an error.
+            fileSystem.kill();
+            fileSystem.waitForFinished();
+            QProcess::execute("fusermount3", {"-u", "-z", QString::fromStdString(mount)});
+            EXPECT_TRUE(QTest::qWaitFor([] { return FileProbe::Running() == 0; }, 5000));
+        }
+    }
+
+    bool Mounted() const
+    {
+        QFile mounts("/proc/self/mounts");
+        mounts.open(QIODevice::ReadOnly);
+        return mounts.readAll().contains((" " + mount + " ").c_str());
+    }
+
+    std::string Stalled(int n) const { return mount + "/clip" + std::to_string(n) + ".avi"; }
+
+    std::string OpenError(const std::string& path)
+    {
+        try {
+            player->FileName = path;
+            player->Open();
+        } catch (const EMCIDeviceError& error) {
+            return error.what();
+        }
+        return "(opened)";
+    }
+
+    std::string mount;
+    QProcess fileSystem;
+    MpvDevice* device = nullptr;
+    std::unique_ptr<TMediaPlayer> player;
+};
+
+// Each stuck file fails at the open's deadline, holding one small thread and one descriptor
+// while it stays stuck, and no engine; past a few stuck files the next fails at once. A file
+// that answers plays meanwhile.
+TEST_F(StallFileTest, AFileThatDoesNotAnswerCostsOneThreadAndNoEngine)
+{
+    const int threadsBefore = CountOf("/proc/self/task");
+    const int descriptorsBefore = CountOf("/proc/self/fd");
+    for (int n = 0; n < FileProbe::kMaxStuck + 2; ++n) {
+        SCOPED_TRACE(n);
+        const bool waited = n < FileProbe::kMaxStuck;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(OpenError(Stalled(n)),
+                  "\"" + Stalled(n) + "\": " +
+                      (waited ? "took longer than 1 s to open" : "earlier files still do not answer"));
+        if (waited)
+            EXPECT_GE(clock.elapsed(), 900);
+        EXPECT_LT(clock.elapsed(), 2500);
+        EXPECT_EQ(player->Mode(), mpNotReady);
+    }
+    EXPECT_FALSE(device->Command({"stop"})) << "no engine was made for a file that did not answer";
+    EXPECT_EQ(MpvDevice::EnginesEnding(), 0);
+    EXPECT_LE(CountOf("/proc/self/task"), threadsBefore + FileProbe::kMaxStuck);
+    EXPECT_LE(CountOf("/proc/self/fd"), descriptorsBefore + FileProbe::kMaxStuck + 1);
+
+    player->FileName = Clips::Avi();
+    player->Open();
+    int notifies = 0;
+    player->OnNotify = [&](TObject*) { ++notifies; };
+    player->Play();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notifies == 1; }, 5000));
+}
+
+// A wait that the program's end cuts short is no open, whatever code the event loop ended
+// with; the program then leaves no engine behind for the stuck file.
+TEST_F(StallFileTest, TheProgramEndingDuringAnOpenIsNoOpen)
+{
+    device->SetOpenTimeout(5000);
+    QTimer::singleShot(300, [] { QCoreApplication::exit(1); });
+    QElapsedTimer clock;
+    clock.start();
+    player->FileName = Stalled(0);
+    EXPECT_THROW(player->Open(), EAbort);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(player->Mode(), mpNotReady);
+    // The event loops answer again once the application's own loop has run.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+}
+
+} // namespace
