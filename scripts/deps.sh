@@ -9,10 +9,12 @@ PACKAGES=(
   # run time: the window font, Qt's own texts in the user's language
   fonts-dejavu-extra qt6-translations-l10n
   # tests: clips, screen, window manager, screenshots, sound server
-  ffmpeg xvfb openbox xdotool wmctrl x11-utils xclip imagemagick fonts-dejavu-core fonts-liberation2 locales
+  ffmpeg xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core fonts-liberation2 locales
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
   # tests of files that do not answer: a file system whose reads never return
   libfuse3-dev fuse3
+  # tests that read what a window says, as a screen reader does
+  at-spi2-core python3-pyatspi
   # tests of the desktop's media controls: a session bus, an MPRIS client, gdbus
   dbus-daemon playerctl libglib2.0-bin
   # benchmarks and fuzzing

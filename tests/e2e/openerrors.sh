@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Open errors that say what went wrong, and lengths past the integer range, in the user's
-# configuration: a missing file handed over at start is listed, and playing it shows the error
-# box naming the file and the reason; a clip whose header claims 0xFFFFFFFF frames plays and
+# configuration: a missing file handed over at start is listed without a message, and "Play"
+# shows the error box naming the file and the reason; a clip whose header claims 0xFFFFFFFF frames plays and
 # the list still moves on at its end.
 source "$(dirname "$0")/lib.sh"
+if [ -z "${SEQUORA_OWN_BUS:-}" ]; then
+  SEQUORA_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
 unset SEQUORA_MPV_VO SEQUORA_MPV_AO
 
 error_boxes() {
@@ -22,20 +25,42 @@ wait_error_box() {
   done
   fail "no error box for $1"
 }
-# The text of the message box, as its copy key puts it on the clipboard.
-box_text() {
-  xdotool windowactivate --sync "$1" key ctrl+c
-  sleep 0.3
-  xclip -o -selection clipboard 2>/dev/null || true
+# The texts the program's windows show, read through the accessibility bus as a screen reader
+# reads them, one a line.
+window_texts() {
+  /usr/bin/python3 - "$program_pid" <<'PY'
+import sys, pyatspi
+pid = int(sys.argv[1])
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    if node.name:
+        print(node.name)
+    for i in range(node.childCount):
+        walk(node.getChildAtIndex(i), depth + 1)
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.get_process_id() == pid:
+        walk(app)
+PY
 }
+# Qt takes up the accessibility bus when it is there as the program starts.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+/usr/bin/python3 -c 'import pyatspi; pyatspi.Registry.getDesktop(0)' ||
+  fail "no accessibility bus (scripts/deps.sh installs at-spi2-core and python3-pyatspi)"
 
 missing="$artifacts/no such clip.avi"
 rm -f "$missing"
 start_program "$1" "$missing" </dev/null
+wait_window Sequora >/dev/null
+sleep 1
+[ -z "$(error_boxes)" ] || fail "an error box came up before the file was played"
+# "Play" over the media controls, which acts as the button does.
+for _ in $(seq 50); do playerctl -p sequora play 2>/dev/null && break; sleep 0.1; done
 box=$(wait_error_box "the missing file")
-text=$(box_text "$box")
-echo "error box: $(tr '\n' ' ' <<<"$text")"
-grep -qF "\"$missing\": No such file or directory." <<<"$text" || fail "the error box does not name the file and the reason"
+text=$(window_texts | sort -u)
+grep -qF "\"$missing\": No such file or directory." <<<"$text" ||
+  fail "the error box does not name the file and the reason; the windows show: $(tr '\n' '|' <<<"$text")"
+echo "the error box says: \"$missing\": No such file or directory."
 xdotool windowactivate --sync "$box" key Return
 stop_program || fail "the program did not end when asked"
 

@@ -11,10 +11,10 @@ resume_server() { kill -CONT "$server" 2>/dev/null || true; }
 trap 'resume_server; stop_program' EXIT
 pactl set-sink-mute @DEFAULT_SINK@ 0
 
-# Visible windows of the program titled Sequora: the main window is 409x208, any other is a box.
+# Visible windows of the program: the main window is 409x208, any other is a box.
 windows_of_kind() {
   local id
-  for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' 2>/dev/null); do
+  for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '.' 2>/dev/null); do
     read -r _ _ w h < <(client_geometry "$id")
     if [ "$w" -eq 409 ] && [ "$h" -eq 208 ]; then [ "$1" = main ] && echo "$id"
     else [ "$1" = box ] && echo "$id"; fi
