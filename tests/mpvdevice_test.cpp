@@ -374,10 +374,10 @@ TEST_F(MpvDeviceTest, AClaimedLengthBeyondTheIntegerRangeIsClampedAndTheEndStill
     QFile source(QString::fromStdString(Clips::Avi()));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     QByteArray bytes = source.readAll();
-    // The video stream's length in frames sits 36 bytes into its stream header.
+    // The video stream's length in frames sits 40 bytes after its stream header's tag.
     const qsizetype header = bytes.indexOf("strh");
     ASSERT_GT(header, 0);
-    bytes.replace(header + 36, 4, QByteArray(4, '\xff'));
+    bytes.replace(header + 40, 4, QByteArray(4, '\xff'));
     const std::string huge = Clips::Folder() + "/hugelength.avi";
     QFile target(QString::fromStdString(huge));
     ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -42,7 +42,7 @@ protected:
             GTEST_SKIP() << "needs /dev/fuse and root to mount the stalling file system";
         mount = Clips::Folder() + "/stalled";
         QDir().mkpath(QString::fromStdString(mount));
-        QProcess::execute("fusermount3", {"-u", "-z", QString::fromStdString(mount)});
+        Unmount();
         fileSystem.start(SEQUORA_STALL_FS, {QString::fromStdString(mount), "-f"});
         ASSERT_TRUE(fileSystem.waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor([&] { return Mounted(); }, 5000)) << "the file system did not mount";
@@ -58,9 +58,17 @@ protected:
             // Taken down, the file system answers every stuck read with an error.
             fileSystem.kill();
             fileSystem.waitForFinished();
-            QProcess::execute("fusermount3", {"-u", "-z", QString::fromStdString(mount)});
+            Unmount();
             EXPECT_TRUE(QTest::qWaitFor([] { return FileProbe::Running() == 0; }, 5000));
         }
+    }
+
+    void Unmount() const
+    {
+        QProcess unmount;
+        unmount.setStandardErrorFile(QProcess::nullDevice());
+        unmount.start("fusermount3", {"-u", "-z", QString::fromStdString(mount)});
+        unmount.waitForFinished();
     }
 
     bool Mounted() const
@@ -69,8 +77,6 @@ protected:
         mounts.open(QIODevice::ReadOnly);
         return mounts.readAll().contains((" " + mount + " ").c_str());
     }
-
-    std::string Stalled(int n) const { return mount + "/clip" + std::to_string(n) + ".avi"; }
 
     std::string OpenError(const std::string& path)
     {
@@ -89,30 +95,39 @@ protected:
     std::unique_ptr<TMediaPlayer> player;
 };
 
-// Each stuck file fails at the open's deadline, holding one small thread and one descriptor
-// while it stays stuck, and no engine; past a few stuck files the next fails at once. A file
-// that answers plays meanwhile.
+// A stuck file fails at the open's deadline, holding one small thread and one descriptor while
+// it stays stuck, and no engine; further files of its folder fail at once, without a thread,
+// while a file of another folder is tried again. A file that answers plays meanwhile.
 TEST_F(StallFileTest, AFileThatDoesNotAnswerCostsOneThreadAndNoEngine)
 {
     const int threadsBefore = CountOf("/proc/self/task");
     const int descriptorsBefore = CountOf("/proc/self/fd");
-    for (int n = 0; n < FileProbe::kMaxStuck + 2; ++n) {
-        SCOPED_TRACE(n);
-        const bool waited = n < FileProbe::kMaxStuck;
+    struct Case {
+        std::string path;
+        std::string reason;
+        bool waited;
+    };
+    const std::vector<Case> cases = {
+        {mount + "/share/uno.avi", "took longer than 1 s to open", true},
+        {mount + "/share/due.avi", "earlier files in its folder still do not answer", false},
+        {mount + "/share/uno.avi", "earlier files in its folder still do not answer", false},
+        {mount + "/other/tre.avi", "took longer than 1 s to open", true},
+        {mount + "/share/quattro.avi", "earlier files in its folder still do not answer", false},
+    };
+    for (const Case& stuck : cases) {
+        SCOPED_TRACE(stuck.path);
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(OpenError(Stalled(n)),
-                  "\"" + Stalled(n) + "\": " +
-                      (waited ? "took longer than 1 s to open" : "earlier files still do not answer"));
-        if (waited)
-            EXPECT_GE(clock.elapsed(), 900);
-        EXPECT_LT(clock.elapsed(), 2500);
+        EXPECT_EQ(OpenError(stuck.path), "\"" + stuck.path + "\": " + stuck.reason);
+        EXPECT_GE(clock.elapsed(), stuck.waited ? 900 : 0);
+        EXPECT_LT(clock.elapsed(), stuck.waited ? 2500 : 200);
         EXPECT_EQ(player->Mode(), mpNotReady);
     }
+    EXPECT_EQ(FileProbe::Running(), 2);
     EXPECT_FALSE(device->Command({"stop"})) << "no engine was made for a file that did not answer";
     EXPECT_EQ(MpvDevice::EnginesEnding(), 0);
-    EXPECT_LE(CountOf("/proc/self/task"), threadsBefore + FileProbe::kMaxStuck);
-    EXPECT_LE(CountOf("/proc/self/fd"), descriptorsBefore + FileProbe::kMaxStuck + 1);
+    EXPECT_LE(CountOf("/proc/self/task"), threadsBefore + 2);
+    EXPECT_LE(CountOf("/proc/self/fd"), descriptorsBefore + 2);
 
     player->FileName = Clips::Avi();
     player->Open();
@@ -130,7 +145,7 @@ TEST_F(StallFileTest, TheProgramEndingDuringAnOpenIsNoOpen)
     QTimer::singleShot(300, [] { QCoreApplication::exit(1); });
     QElapsedTimer clock;
     clock.start();
-    player->FileName = Stalled(0);
+    player->FileName = mount + "/share/clip.avi";
     EXPECT_THROW(player->Open(), EAbort);
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(player->Mode(), mpNotReady);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +20,32 @@ namespace {
 // Enough to reach the file's data: a header, or the first block of a network file system.
 constexpr std::size_t kProbeBytes = 4096;
 
-std::atomic<int> running{0};
+// The folders of the probes still running, one entry per probe.
+std::mutex runningLock;
+std::multiset<std::string> runningFolders;
+
+std::string FolderOf(const std::string& path)
+{
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// Takes a place for a probe of the path; the reason it may not run otherwise.
+std::string Enter(const std::string& folder)
+{
+    const std::lock_guard guard(runningLock);
+    if (runningFolders.count(folder) > 0)
+        return "earlier files in its folder still do not answer";
+    if (static_cast<int>(runningFolders.size()) >= kMaxStuck)
+        return "too many files still do not answer";
+    runningFolders.insert(folder);
+    return {};
+}
+
+void Leave(const std::string& folder)
+{
+    const std::lock_guard guard(runningLock);
+    runningFolders.erase(runningFolders.find(folder));
+}
 
 // What the probe's thread and the waiting window thread share; the window thread may have
 // given up on it long before the thread ends.
@@ -57,24 +84,25 @@ std::string ReadFirstBytes(const std::string& path)
 
 int Running()
 {
-    return running;
+    const std::lock_guard guard(runningLock);
+    return static_cast<int>(runningFolders.size());
 }
 
 Outcome Probe(const std::string& path, int timeoutMs)
 {
-    if (running >= kMaxStuck)
-        return {Outcome::Failed, "earlier files still do not answer"};
+    const std::string folder = FolderOf(path);
+    if (std::string refused = Enter(folder); !refused.empty())
+        return {Outcome::Failed, refused};
     auto shared = std::make_shared<Shared>();
-    ++running;
     try {
-        StartHelperThread([shared, path] {
+        StartHelperThread([shared, path, folder] {
             shared->reason = ReadFirstBytes(path);
             shared->done = true;
-            --running;
+            Leave(folder);
             shared->waker.Wake();
         });
     } catch (...) {
-        --running;
+        Leave(folder);
         throw;
     }
     if (!shared->waker.WaitUntil([&] { return shared->done.load(); }, timeoutMs))

@@ -15,12 +15,14 @@ struct Outcome {
 // Checks that the path names a regular file and reads its first bytes, waiting at most
 // timeoutMs with the event loop running and the window's events held. Throws EAbort when the
 // program ends meanwhile. A probe that times out goes on, alone, until its read returns;
-// while kMaxStuck of them are still stuck, further probes fail at once.
+// meanwhile a file of the same folder fails at once, without a thread (a share that stopped
+// answering holds up one thread, however many of its files are played), and so does any
+// file while kMaxStuck probes are stuck.
 Outcome Probe(const std::string& path, int timeoutMs);
 
 // Probes started and not yet returned from the file system.
 int Running();
 
-constexpr int kMaxStuck = 4;
+constexpr int kMaxStuck = 16;
 
 } // namespace FileProbe

@@ -67,9 +67,9 @@ stop_program || fail "the program did not end when asked"
 make() { [ -s "$artifacts/$1" ] || ffmpeg -v error -y "${@:2}" "$artifacts/$1"; }
 make next.avi -f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i sine=duration=1 \
   -shortest -c:v mpeg4 -c:a pcm_s16le
-# The video stream's length in frames, 36 bytes into its stream header, set to 0xFFFFFFFF.
+# The video stream's length in frames, 40 bytes after its stream header's tag, set to 0xFFFFFFFF.
 cp "$artifacts/next.avi" "$artifacts/hugelength.avi"
-offset=$(( $(grep -obUa strh "$artifacts/hugelength.avi" | head -n 1 | cut -d: -f1) + 36 ))
+offset=$(( $(grep -obUa strh "$artifacts/hugelength.avi" | head -n 1 | cut -d: -f1) + 40 ))
 printf '\xff\xff\xff\xff' | dd of="$artifacts/hugelength.avi" bs=1 seek="$offset" conv=notrunc status=none
 start_program "$1" "$artifacts/hugelength.avi" "$artifacts/next.avi" </dev/null
 wait_window Sequora >/dev/null

@@ -1,6 +1,6 @@
 // A file system for the tests whose reads never return, as a network share that stopped
-// answering: every name in its root is a regular file of 1 MB; looking names up and listing
-// answer at once, a read waits until the file system is taken down. Usage:
+// answering: a name with a dot is a regular file of 1 MB, any other name a folder; looking
+// names up answers at once, a read waits until the file system is taken down. Usage:
 //   stall_fs MOUNTPOINT -f     (unmount with fusermount3 -u -z)
 #define FUSE_USE_VERSION 31
 #include <cerrno>
@@ -12,7 +12,7 @@
 static int stall_getattr(const char *path, struct stat *st, struct fuse_file_info *)
 {
     memset(st, 0, sizeof *st);
-    if (strcmp(path, "/") == 0) {
+    if (strchr(strrchr(path, '/'), '.') == nullptr) {   // "/", "/share", "/share/sub"
         st->st_mode = S_IFDIR | 0755;
         st->st_nlink = 2;
         return 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Entries on a share that stopped answering (a file system whose reads never return), in the
-# user's configuration: each fails in the error box at the open's deadline, leaves no video
-# window behind and holds at most one small thread while it stays stuck; SIGTERM and the
+# user's configuration: the first fails in the error box at the open's deadline, the next ones
+# of the same share at once; none leaves a video window behind, and the share holds one small
+# thread while it stays stuck; SIGTERM and the
 # window's close end the program within 2 s however many are stuck.
 source "$(dirname "$0")/lib.sh"
 if [ -z "${SEQUORA_OWN_BUS:-}" ]; then
@@ -51,17 +52,18 @@ run() {
   xdotool windowactivate --sync "$box" key Return
   for _ in $(seq 50); do [ -z "$(error_boxes)" ] && break; sleep 0.1; done
   [ -z "$(error_boxes)" ] || fail "the error box did not close"
-  # "successivo" over the media controls: two more stuck entries, their failures unshown.
+  # "successivo" over the media controls: two more entries of the share that stopped
+  # answering, which fail at once while the first one is stuck (their failures unshown).
   for n in 2 3; do
     playerctl -p sequora next || fail "the player did not take Next"
-    sleep 11
+    sleep 1
   done
   [ -z "$(video_title '(good|uno|due|tre)\.avi')" ] || fail "a video window stayed on screen"
   local threads fds
   threads=$(count task) fds=$(count fd)
   echo "after three stuck entries: $threads threads, $fds descriptors"
-  [ "$threads" -le $((base_threads + 3)) ] || fail "$threads threads after three stuck entries (from $base_threads)"
-  [ "$fds" -le $((base_fds + 3)) ] || fail "$fds descriptors after three stuck entries (from $base_fds)"
+  [ "$threads" -le $((base_threads + 1)) ] || fail "$threads threads after three stuck entries (from $base_threads)"
+  [ "$fds" -le $((base_fds + 1)) ] || fail "$fds descriptors after three stuck entries (from $base_fds)"
   screenshot stalledfiles
 }
 
