@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     mediaControls.reset();
     form.reset();
     // Media engines end on threads of their own; one stuck on a file is not waited for.
-    if (!MpvDevice::HelpersEnded(1000))
+    if (!MpvDevice::HelpersEnded(400))
         std::_Exit(result);
     return result;
 }

@@ -14,36 +14,25 @@ for n in 1 2 3; do
   cp "$artifacts/tone30.wav" "$artifacts/hugerate$n.wav"
   printf '\x44\xac\x00\x3d\x88\x58\x01\x7a' | dd of="$artifacts/hugerate$n.wav" bs=1 seek=24 conv=notrunc status=none
 done
-error_boxes() {
-  local id
-  for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' 2>/dev/null); do
-    read -r _ _ w h < <(client_geometry "$id")
-    [ "$w" -eq 409 ] && [ "$h" -eq 208 ] || echo "$id"
-  done
-}
-close_error_box() {
-  local box=""
-  for _ in $(seq 300); do box=$(error_boxes | head -n 1); [ -n "$box" ] && break; sleep 0.1; done
-  [ -n "$box" ] || fail "no error box within 30 s"
-  xdotool windowactivate --sync "$box" key Return
-}
 peak_kb() { awk '/VmHWM/ { print $2 }' "/proc/$program_pid/status"; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-# One file: opened at start, stuck until the open's deadline, then let go.
+# One file: opened at start (whose failure shows no box), stuck until the open's deadline, then
+# let go.
 start_program "$1" "$artifacts/hugerate1.wav" </dev/null
 wait_window Sequora >/dev/null
-close_error_box
-sleep 20   # long enough for the engine let go to end
+sleep 35   # the deadline, and long enough for the engine let go to end
 one=$(peak_kb)
 stop_program || fail "the program did not end when asked"
 
 # Three in a row over the media controls' "successivo".
 start_program "$1" "$artifacts/hugerate1.wav" "$artifacts/hugerate2.wav" "$artifacts/hugerate3.wav" </dev/null
 wait_window Sequora >/dev/null
-close_error_box
-for n in 2 3; do playerctl -p sequora next || fail "the player did not take Next"; sleep 1; done
-sleep 30
+for n in 2 3; do
+  sleep 11   # each right after the open before it was given up
+  playerctl -p sequora next || fail "the player did not take Next"
+done
+sleep 35
 three=$(peak_kb)
 echo "memory peak: one huge-rate file $one kB, three in a row $three kB"
 [ "$three" -le $((one + one / 4)) ] || fail "three huge-rate files peak at $three kB against $one kB for one"
