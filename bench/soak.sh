@@ -48,6 +48,7 @@ if $failing; then
     playerctl -p sequora next || { echo "the player did not take Next at entry $n" >&2; exit 1; }
     sleep 0.3
     [ "$n" -eq $((entries / 2)) ] && at50=$(rss)
+    [ -n "${SOAK_TRACE:-}" ] && [ $((n % 10)) -eq 0 ] && echo "entry $n: $(rss) kB"
   done
   sleep 1
   at100=$(rss)

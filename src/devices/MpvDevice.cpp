@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -33,6 +34,8 @@ constexpr int kEndGraceMs = 2000;
 // has stood still this long within kNearEndMs of its length while meant to play has ended.
 constexpr int kStillEndMs = 2500;
 constexpr int kNearEndMs = 50;
+// The malloc arenas the process may have (see BoundEngineArenas).
+constexpr int kEngineArenas = 2;
 
 const char* const kUnknownError = "Unknown error code";
 
@@ -222,10 +225,20 @@ const char* MpvDevice::SessionGpuContext()
     return wayland && *wayland ? "wayland" : "x11egl";
 }
 
+// The engine makes and ends threads for every clip and every video window. With one malloc
+// arena per thread, the memory they free stays scattered over many arenas and the program grows
+// clip after clip (most where clips fail between good ones); a few arenas keep it flat.
+static void BoundEngineArenas()
+{
+    static const bool bounded = [] { return mallopt(M_ARENA_MAX, kEngineArenas) == 1; }();
+    (void)bounded;
+}
+
 void MpvDevice::EnsureHandle()
 {
     if (handle)
         return;
+    BoundEngineArenas();
     Handle created(Mpv().create());
     if (!created)
         throw EMCIDeviceError(ErrorText(MPV_ERROR_NOMEM));
@@ -542,6 +555,9 @@ void MpvDevice::StartLoad(const std::string& url)
 void MpvDevice::Open(const std::string& fileName)
 {
     ForgetClip();
+    // What the engine freed since the last open (a video window closed after a failed clip)
+    // goes back to the system rather than waiting in the arenas.
+    malloc_trim(0);
     QElapsedTimer clock;
     clock.start();
     const auto left = [&] { return openTimeoutMs - static_cast<int>(clock.elapsed()); };
