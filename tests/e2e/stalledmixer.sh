@@ -2,10 +2,12 @@
 # A sound server that has stopped answering (stopped, not gone) when the program starts: the
 # program waits for it a few seconds at most, then runs on as without a mixer (the no-mixer
 # warning), and takes the mixer up once the server answers again; a request to end during
-# such a start ends the program in order.
+# such a start, or while a clip's sound output is stuck in the server, ends the program in
+# order within 2 s.
 source "$(dirname "$0")/lib.sh"
 [ -n "${SEQUORA_SOUND_DIR:-}" ] && [ -s "$SEQUORA_SOUND_DIR/pid" ] ||
   { echo "SKIP: no sound server of the test run (run through scripts/test.sh)"; exit 77; }
+unset SEQUORA_MPV_VO SEQUORA_MPV_AO
 server=$(cat "$SEQUORA_SOUND_DIR/pid")
 resume_server() { kill -CONT "$server" 2>/dev/null || true; }
 trap 'resume_server; stop_program' EXIT
@@ -54,6 +56,26 @@ pactl get-sink-mute @DEFAULT_SINK@ | grep -q yes || fail "the mute button does n
 xdotool mousemove --window "$window" 25 $((height - 55 + 1 + 24 + 11)) click 1
 stop_program || fail "the program did not end when asked"
 
+# The server stops answering while a clip plays: the engine's sound output is stuck in it, and
+# a request to end still ends the program in order within 2 s, leaving the engine behind.
+clip=$artifacts/stalledmixer.avi
+[ -s "$clip" ] || ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=30 \
+  -f lavfi -i sine=duration=30 -shortest -c:v mpeg4 -c:a pcm_s16le "$clip"
+"$1" "$clip" >"$artifacts/program.log" 2>&1 </dev/null &
+program_pid=$!
+wait_any_window stalledmixer.avi >/dev/null
+sleep 1
+kill -STOP "$server"
+sleep 1
+asked=$(now_ms)
+kill -TERM "$program_pid"
+for _ in $(seq 40); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$program_pid" 2>/dev/null && { sleep 3; kill -0 "$program_pid" 2>/dev/null && kill -9 "$program_pid"; fail "the program did not end within 2 s of SIGTERM while its sound output was stuck ($(tail -n 3 "$artifacts/program.log" | tr "\n" " "))"; }
+rc=0; wait "$program_pid" || rc=$?
+program_pid=""
+echo "with the sound output stuck: ended $(( $(now_ms) - asked )) ms after SIGTERM, exit status $rc"
+[ "$rc" -eq 0 ] || fail "exit status $rc after SIGTERM with the sound output stuck"
+resume_server
 # A request to end while the start waits for the server: an orderly end, within 2 s.
 kill -STOP "$server"
 "$1" >"$artifacts/program.log" 2>&1 &
@@ -68,4 +90,5 @@ program_pid=""
 echo "ended $(( $(now_ms) - asked )) ms after SIGTERM, exit status $rc"
 [ "$rc" -eq 0 ] || fail "exit status $rc after SIGTERM during the start"
 resume_server
+
 echo "stalledmixer: ok"
