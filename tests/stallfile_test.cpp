@@ -43,6 +43,15 @@ protected:
         mount = Clips::Folder() + "/stalled";
         QDir().mkpath(QString::fromStdString(mount));
         Unmount();
+        // A clip of 30 s whose index comes first: it opens from the first half of its bytes.
+        const QString clip = QString::fromStdString(Clips::Folder() + "/long.mp4");
+        if (!QFile::exists(clip))
+            QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                         "testsrc=size=160x120:rate=25:duration=30", "-c:v", "mpeg4",
+                                         "-movflags", "+faststart", clip});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("STALL_SOURCE", clip);
+        fileSystem.setProcessEnvironment(environment);
         fileSystem.start(SEQUORA_STALL_FS, {QString::fromStdString(mount), "-f"});
         ASSERT_TRUE(fileSystem.waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor([&] { return Mounted(); }, 5000)) << "the file system did not mount";
@@ -152,6 +161,19 @@ TEST_F(StallFileTest, TheProgramEndingDuringAnOpenIsNoOpen)
     // The event loops answer again once the application's own loop has run.
     QTimer::singleShot(0, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
+}
+
+// A seek whose data does not come fails as the device's failure does, within the seek's time.
+TEST_F(StallFileTest, ASeekThatDoesNotFinishFails)
+{
+    player->FileName = mount + "/half.mp4";
+    player->Open();
+    ASSERT_EQ(player->Mode(), mpStopped);
+    ASSERT_GT(player->Length(), 25000);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(player->SetPosition(25000), EMCIDeviceError);
+    EXPECT_LT(clock.elapsed(), 6000);
 }
 
 } // namespace
