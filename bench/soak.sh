@@ -16,7 +16,9 @@ quick=false failing=false
 [ "${1:-}" = "--failing" ] && { failing=true; shift; }
 build=$(realpath "${1:-build}")
 here=$(cd "$(dirname "$0")" && pwd)
-options="$($quick && echo --quick) $($failing && echo --failing)"
+options=""
+$quick && options="--quick"
+$failing && options="$options --failing"
 if [ -z "${DISPLAY:-}" ]; then
   exec "$here/../scripts/with-servers.sh" "$0" $options "$build"
 fi
