@@ -7,7 +7,7 @@
 #     the same clips as one list.
 # With --failing, a list of 100 entries in which every second one fails (a missing file, or a
 # file the engine does not recognise) is walked through with the media controls' "successivo";
-# it prints the resident memory at entries 1, 50 and 100.
+# it prints the resident memory at entries 1, 50 and 100 (SOAK_TRACE=1: every 10 entries).
 # Usage: bench/soak.sh [--quick] [--failing] [build dir]   (run scripts/build.sh first). Starts
 # its own X server, window manager and sound server unless DISPLAY is already set.
 set -euo pipefail
