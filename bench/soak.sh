@@ -5,18 +5,61 @@
 #     the last 50;
 #   - the silence between one clip's last sound and the next one's first, against mpv playing
 #     the same clips as one list.
-# Usage: bench/soak.sh [--quick] [build dir]   (run scripts/build.sh first). Starts its own
-# X server, window manager and sound server unless DISPLAY is already set.
+# With --failing, a list of 100 entries in which every second one fails (a missing file, or a
+# file the engine does not recognise) is walked through with the media controls' "successivo";
+# it prints the resident memory at entries 1, 50 and 100 (SOAK_TRACE=1: every 10 entries).
+# Usage: bench/soak.sh [--quick] [--failing] [build dir]   (run scripts/build.sh first). Starts
+# its own X server, window manager and sound server unless DISPLAY is already set.
 set -euo pipefail
-quick=false
+quick=false failing=false
 [ "${1:-}" = "--quick" ] && { quick=true; shift; }
+[ "${1:-}" = "--failing" ] && { failing=true; shift; }
 build=$(realpath "${1:-build}")
 here=$(cd "$(dirname "$0")" && pwd)
+options=""
+$quick && options="--quick"
+$failing && options="$options --failing"
 if [ -z "${DISPLAY:-}" ]; then
-  exec "$here/../scripts/with-servers.sh" "$0" $($quick && echo --quick) "$build"
+  exec "$here/../scripts/with-servers.sh" "$0" $options "$build"
+fi
+if $failing && [ -z "${SEQUORA_OWN_BUS:-}" ]; then
+  SEQUORA_OWN_BUS=1 exec dbus-run-session -- "$0" $options "$build"
 fi
 source "$here/../tests/e2e/lib.sh"
 unset SEQUORA_MPV_VO SEQUORA_MPV_AO
+
+if $failing; then
+  entries=100
+  $quick && entries=10
+  good=$artifacts/soak-good.avi
+  [ -s "$good" ] || ffmpeg -v error -y -f lavfi -i "testsrc=duration=0.5:size=320x240:rate=25" \
+    -f lavfi -i "sine=duration=0.5" -c:v mpeg4 -c:a pcm_s16le -shortest "$good"
+  printf 'not a clip\n' >"$artifacts/soak-broken.avi"
+  list=()
+  for n in $(seq 1 $entries); do
+    if [ $((n % 2)) -eq 1 ]; then list+=("$good")
+    elif [ $((n % 4)) -eq 0 ]; then list+=("$artifacts/soak-missing-$n.avi")
+    else list+=("$artifacts/soak-broken.avi"); fi
+  done
+  start_program "$build/sequora" "${list[@]}" </dev/null
+  wait_window Sequora >/dev/null
+  sleep 1
+  rss() { awk '/VmRSS/{print $2}' "/proc/$program_pid/status"; }
+  at1=$(rss)
+  for n in $(seq 2 $entries); do
+    playerctl -p sequora next || { echo "the player did not take Next at entry $n" >&2; exit 1; }
+    sleep 0.3
+    [ "$n" -eq $((entries / 2)) ] && at50=$(rss)
+    [ -n "${SOAK_TRACE:-}" ] && [ $((n % 10)) -eq 0 ] && echo "entry $n: $(rss) kB"
+  done
+  sleep 1
+  at100=$(rss)
+  echo "entries: $entries, every second one failing"
+  echo "resident memory: at entry 1 $at1 kB, at entry $((entries / 2)) $at50 kB, at entry $entries $at100 kB"
+  echo "open descriptors at the end: $(ls "/proc/$program_pid/fd" | wc -l), threads: $(ls "/proc/$program_pid/task" | wc -l)"
+  stop_program
+  exit 0
+fi
 
 advances=300 clip_seconds=0.5 distinct=10
 $quick && advances=6

@@ -11,6 +11,10 @@ PACKAGES=(
   # tests: clips, screen, window manager, screenshots, sound server
   ffmpeg xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core fonts-liberation2 locales
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
+  # tests of files that do not answer: a file system whose reads never return
+  libfuse3-dev fuse3
+  # tests that read what a window says, as a screen reader does
+  at-spi2-core python3-pyatspi
   # tests of the desktop's media controls: a session bus, an MPRIS client, gdbus
   dbus-daemon playerctl libglib2.0-bin
   # tests of what screen readers find: the accessibility bus and its Python client

@@ -77,8 +77,8 @@ int main(int argc, char** argv)
     mpris.reset();
     mediaControls.reset();
     form.reset();
-    // A media engine let go while stuck on a file may still be ending; it is not waited for.
-    if (MpvDevice::EnginesEnding() > 0)
+    // Media engines end on threads of their own; one stuck on a file is not waited for.
+    if (!MpvDevice::HelpersEnded(400))
         std::_Exit(result);
     return result;
 }

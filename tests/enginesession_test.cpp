@@ -144,6 +144,18 @@ TEST_F(EngineSessionTest, AFileThatHoldsTheEngineUpFailsInTimeWhileTheLoopRuns)
     EXPECT_TRUE(QTest::qWaitFor([&] { return handled == 1; }, 1000));
     EXPECT_TRUE(handledAfterOpen);
 
+    // The engine let go holds its memory until it has ended: no new one is made meanwhile, and
+    // an open that cannot wait for it within its time says so.
+    ASSERT_EQ(MpvDevice::EnginesEnding(), 1);
+    player->FileName = Clips::Avi();
+    try {
+        player->Open();
+        ADD_FAILURE() << "a new engine was made while the old one was ending";
+    } catch (const EMCIDeviceError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "\"" + Clips::Avi() + "\": the media engine is still ending the previous file");
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return MpvDevice::EnginesEnding() == 0; }, 60000));
     ASSERT_TRUE(PlaysToItsEnd(Clips::Avi()));
 }
 

@@ -7,6 +7,7 @@
 #include "media/MediaPlayer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,7 +15,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -215,18 +219,24 @@ TEST_F(MpvDeviceTest, AFileThatIsNoVideoFailsAndLeavesNoClipOpen)
     const std::string pipe = Clips::Folder() + "/pipe.avi";
     ::unlink(pipe.c_str());
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    for (const std::string& path : {Clips::TextFile(), missing, Clips::Folder(), pipe}) {
+    // The error names the file as the entry does, and says why in a few words.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {Clips::TextFile(), "unrecognized file format"},
+        {missing, "No such file or directory"},
+        {Clips::Folder(), "Is a directory"},
+        {pipe, "not a regular file"},
+        {"relative/../missing.avi", "No such file or directory"},
+    };
+    for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);
-        std::string error = OpenError(path);
-        EXPECT_NE(error, "(opened)");
-        EXPECT_FALSE(error.empty());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(OpenError(path), "\"" + path + "\": " + reason);
+        EXPECT_LT(clock.elapsed(), 3000) << "what is no clip is never waited for";
         EXPECT_EQ(player->Mode(), mpNotReady);
         EXPECT_EQ(player->Position(), 0);
         EXPECT_THROW(player->Play(), EMCIDeviceError);
     }
-    // What is no regular file fails at once, like a missing one, and is never waited for.
-    EXPECT_EQ(OpenError(pipe), OpenError(missing));
-    EXPECT_EQ(OpenError(Clips::Folder()), OpenError(missing));
     OpenClip(Clips::Mov());
     EXPECT_EQ(player->Mode(), mpStopped);
 }
@@ -274,7 +284,7 @@ TEST_F(MpvDeviceTest, URLsProtocolsAndPlaylistsAreRefusedWithoutAConnection)
         SCOPED_TRACE(entry);
         std::string error = OpenError(entry);
         EXPECT_NE(error, "(opened)");
-        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.rfind("\"" + entry + "\": ", 0), 0u) << error;
         EXPECT_EQ(player->Mode(), mpNotReady);
     }
     QTest::qWait(300);
@@ -355,6 +365,83 @@ TEST_F(MpvDeviceTest, VideoWindowKeysReachThePlayer)
     QTest::qWait(200);
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(player->Mode(), mpStopped) << "the keys act only through the window";
+}
+
+// A header may claim any length: one of 0xFFFFFFFF frames reads as the longest length the
+// player can hold, and the clip, which really lasts a second, still reports its end there.
+TEST_F(MpvDeviceTest, AClaimedLengthBeyondTheIntegerRangeIsClampedAndTheEndStillComes)
+{
+    QFile source(QString::fromStdString(Clips::Avi()));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    // The video stream's length in frames sits 40 bytes after its stream header's tag.
+    const qsizetype header = bytes.indexOf("strh");
+    ASSERT_GT(header, 0);
+    bytes.replace(header + 40, 4, QByteArray(4, '\xff'));
+    const std::string huge = Clips::Folder() + "/hugelength.avi";
+    QFile target(QString::fromStdString(huge));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    target.write(bytes);
+    target.close();
+
+    OpenClip(huge);
+    EXPECT_EQ(player->Length(), INT_MAX);
+    player->Play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifies == 1; }, 15000));
+    EXPECT_EQ(player->Position(), player->Length());
+    EXPECT_EQ(player->Mode(), mpStopped);
+}
+
+// Standard error, written to a file while the test looks at it.
+class CapturedStandardError {
+public:
+    CapturedStandardError() : path(Clips::Folder() + "/stderr.txt")
+    {
+        std::fflush(stderr);
+        saved = ::dup(2);
+        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(file, 2);
+        ::close(file);
+    }
+    ~CapturedStandardError() { Restore(); }
+    CapturedStandardError(const CapturedStandardError&) = delete;
+    CapturedStandardError& operator=(const CapturedStandardError&) = delete;
+
+    QString Text()
+    {
+        Restore();
+        QFile file(QString::fromStdString(path));
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
+    }
+
+private:
+    void Restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        saved = -1;
+    }
+    std::string path;
+    int saved = -1;
+};
+
+// Keys and clicks that nothing is bound to say nothing; the engine's warnings still show.
+TEST_F(MpvDeviceTest, UnboundKeysAreQuietAndTheEnginesWarningsAreNot)
+{
+    OpenClip(Clips::Avi());
+    CapturedStandardError captured;
+    for (const char* key : {"q", "x", "MBTN_LEFT", "MBTN_RIGHT", "WHEEL_UP", "ctrl+a"})
+        ASSERT_TRUE(device->Command({"keypress", key}));
+    // A command the engine does not know is a warning of its own.
+    ASSERT_TRUE(device->Command({"sequora-no-such-command"}));
+    QTest::qWait(500);
+    const QString text = captured.Text();
+    EXPECT_FALSE(text.contains("No key binding")) << text.toStdString();
+    EXPECT_TRUE(text.contains("sequora-no-such-command")) << text.toStdString();
 }
 
 } // namespace

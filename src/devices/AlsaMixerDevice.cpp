@@ -1,11 +1,16 @@
 #include "devices/AlsaMixerDevice.h"
 
+#include "components/Termination.h"
+#include "devices/HelperThread.h"
+
 #include <QPointer>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <future>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -86,33 +91,79 @@ AlsaMixerDevice::OpenHandle AlsaMixerDevice::OpenControls(const std::string& nam
 
 namespace {
 
-// The one open started ahead and not yet taken. Only the window thread starts or takes it.
-struct AheadOpen {
+// The first open waits this long for the one started ahead; a sound server that has not
+// answered by then is taken as missing, and the reconnect takes it up once it answers.
+constexpr auto kAheadWait = std::chrono::seconds(3);
+// A later try waits this long for its own background open; one that has not answered by then
+// is looked at again at the next try, so the window never waits for a stuck server.
+constexpr auto kRetryWait = std::chrono::milliseconds(250);
+
+// An open running on a thread of its own. The thread may stay stuck in a sound server that
+// does not answer: it shares only this with the window thread.
+struct BackgroundOpen {
     std::string name;
-    std::future<AlsaMixerDevice::OpenHandle> handle;
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    AlsaMixerDevice::OpenHandle handle;
 };
-std::optional<AheadOpen> aheadOpen;
+
+// The one background open not yet taken. Only the window thread starts or takes it.
+std::shared_ptr<BackgroundOpen> pendingOpen;
+
+void StartBackgroundOpen(const std::string& name, bool quiet)
+{
+    auto open = std::make_shared<BackgroundOpen>();
+    open->name = name;
+    StartHelperThread([open, quiet] {
+        AlsaMixerDevice::OpenHandle handle;
+        {
+            const QuietAlsaErrors silence(quiet);
+            handle = AlsaMixerDevice::OpenControls(open->name);
+        }
+        const std::lock_guard guard(open->lock);
+        open->handle = std::move(handle);
+        open->done = true;
+        open->finished.notify_all();
+    });
+    pendingOpen = std::move(open);
+}
+
+// Waits for the pending open up to the limit, giving up at once when the program is asked to
+// end; true when it has finished.
+bool WaitForPendingOpen(std::chrono::milliseconds limit)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + limit;
+    std::unique_lock guard(pendingOpen->lock);
+    while (!pendingOpen->done) {
+        const auto now = Clock::now();
+        if (EndRequested() || now >= deadline)
+            return false;
+        pendingOpen->finished.wait_for(
+            guard, std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(20)));
+    }
+    return true;
+}
 
 }  // namespace
 
 void AlsaMixerDevice::OpenAhead(const char* name)
 {
-    aheadOpen.emplace(AheadOpen{name, std::async(std::launch::async, &OpenControls, std::string(name))});
+    StartBackgroundOpen(name, false);
 }
 
 std::unique_ptr<AlsaMixerDevice> AlsaMixerDevice::Open(const char* name, bool quiet)
 {
     OpenHandle handle;
-    bool tookAhead = false;
-    if (aheadOpen) {
-        aheadOpen->handle.wait();   // ALSA is used from one thread at a time
-        if (aheadOpen->name == name) {
-            handle = aheadOpen->handle.get();
-            aheadOpen.reset();
-            tookAhead = true;
-        }
-    }
-    if (!tookAhead) {
+    if (!pendingOpen && quiet)
+        StartBackgroundOpen(name, true);   // a try while the server may not answer
+    if (pendingOpen && pendingOpen->name == name) {
+        if (!WaitForPendingOpen(quiet ? kRetryWait : kAheadWait))
+            return nullptr;   // still waiting for the server: looked at again at the next try
+        handle = std::move(pendingOpen->handle);
+        pendingOpen.reset();
+    } else {
         const QuietAlsaErrors silence(quiet);
         handle = OpenControls(name);
     }

@@ -32,7 +32,10 @@ public:
     static std::unique_ptr<AlsaMixerDevice> Open(const char* name, bool quiet = false);
     // Starts opening the control device on a thread of its own, so that the sound server is
     // reached while the rest of the program starts; the next Open of that name takes the
-    // result, waiting for it if need be. Every Open waits for it to finish before it uses ALSA.
+    // result, waiting for it at most 3 s (less once the program is asked to end): a server
+    // that has not answered by then counts as missing. Quiet tries (the reconnect) also open
+    // on a thread of their own and wait only briefly, so a stuck server never holds up the
+    // window; a try that has not answered yet is taken up by a later one.
     static void OpenAhead(const char* name);
     ~AlsaMixerDevice() override;
 
@@ -47,8 +50,10 @@ public:
     };
     using OpenHandle = std::unique_ptr<snd_mixer_t, MixerCloser>;
 
-private:
+    // The control device opened and loaded, or null.
     static OpenHandle OpenControls(const std::string& name);
+
+private:
     struct Line {
         snd_mixer_elem_t* element;   // null once ALSA has removed the element
         MixerLineInfo info;

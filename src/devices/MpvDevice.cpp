@@ -2,16 +2,21 @@
 
 #include "components/Events.h"
 #include "components/Exceptions.h"
+#include "devices/FileProbe.h"
+#include "devices/HelperThread.h"
 #include "devices/MpvLibrary.h"
 #include "media/EntryPolicy.h"
 
-#include <QEventLoop>
+#include <QElapsedTimer>
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -29,14 +34,20 @@ constexpr int kEndGraceMs = 2000;
 // has stood still this long within kNearEndMs of its length while meant to play has ended.
 constexpr int kStillEndMs = 2500;
 constexpr int kNearEndMs = 50;
+// The malloc arenas the process may have (see BoundEngineArenas).
+constexpr int kEngineArenas = 2;
 
 const char* const kUnknownError = "Unknown error code";
 
+// Milliseconds, clamped into int's range: a header may claim any length.
 int ToMs(double seconds)
 {
-    if (!std::isfinite(seconds) || seconds <= 0)
+    if (!(seconds > 0))
         return 0;
-    return static_cast<int>(std::lround(seconds * 1000.0));
+    const double ms = std::round(seconds * 1000.0);
+    if (ms >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    return static_cast<int>(ms);
 }
 
 std::string ErrorText(int code)
@@ -44,6 +55,12 @@ std::string ErrorText(int code)
     if (code >= 0)
         return kUnknownError;
     return Mpv().error_string(code);
+}
+
+// The open error: the file, as the entry names it, and why it did not open.
+EMCIDeviceError OpenError(const std::string& fileName, const std::string& reason)
+{
+    return EMCIDeviceError("\"" + fileName + "\": " + reason);
 }
 
 // The engine's options. The entries of a play list come from files anyone may have written,
@@ -155,9 +172,22 @@ int LoadError(const mpv_event_end_file& end)
     return MPV_ERROR_LOADING_FAILED;
 }
 
-enum WaitResult { kAbandoned = 0, kDone = 1, kTimedOut = 2 };
-
+// Engines let go, ending on a thread of their own; at most one at a time.
 std::atomic<int> enginesEnding{0};
+// Wakes the window thread's wait for the engine that is ending; shared with its thread.
+std::shared_ptr<TWaitWaker>& EngineEndWaker()
+{
+    static auto waker = std::make_shared<TWaitWaker>();
+    return waker;
+}
+
+// The engine's key handling reports every key and click that nothing is bound to; the video
+// window binds only a few keys on purpose, so those reports are no warnings.
+bool IsUnboundKeyReport(const mpv_event_log_message& message)
+{
+    return std::strcmp(message.prefix, "input") == 0 &&
+           std::strncmp(message.text, "No key binding found for key", 28) == 0;
+}
 
 } // namespace
 
@@ -175,12 +205,17 @@ MpvDevice::MpvDevice() : openTimeoutMs(kOpenTimeoutMs)
     standingStill.setSingleShot(true);
     standingStill.setInterval(kStillEndMs);
     connect(&standingStill, &QTimer::timeout, this, [this] {
-        if (positionMs + kNearEndMs >= lengthMs)
+        if (std::int64_t{positionMs} + kNearEndMs >= lengthMs)
             ReachEnd();
     });
 }
 
-MpvDevice::~MpvDevice() = default;
+// An engine in use may take its time to end (a file that does not answer, a sound server that
+// is stuck): it ends on the retiring thread, like one let go at an open.
+MpvDevice::~MpvDevice()
+{
+    RetireHandle();
+}
 
 // A Wayland session gets the Wayland context; everything else runs on X11 through EGL, which
 // falls back to software rendering on a machine without a GPU.
@@ -190,10 +225,20 @@ const char* MpvDevice::SessionGpuContext()
     return wayland && *wayland ? "wayland" : "x11egl";
 }
 
+// The engine makes and ends threads for every clip and every video window. With one malloc
+// arena per thread, the memory they free stays scattered over many arenas and the program grows
+// clip after clip (most where clips fail between good ones); a few arenas keep it flat.
+static void BoundEngineArenas()
+{
+    static const bool bounded = [] { return mallopt(M_ARENA_MAX, kEngineArenas) == 1; }();
+    (void)bounded;
+}
+
 void MpvDevice::EnsureHandle()
 {
     if (handle)
         return;
+    BoundEngineArenas();
     Handle created(Mpv().create());
     if (!created)
         throw EMCIDeviceError(ErrorText(MPV_ERROR_NOMEM));
@@ -231,18 +276,44 @@ void MpvDevice::RetireHandle()
     load.reset();
     if (!handle)
         return;
-    mpv_handle* stuck = handle.release();
-    Mpv().set_wakeup_callback(stuck, nullptr, nullptr);
+    mpv_handle* ending = handle.release();
+    Mpv().set_wakeup_callback(ending, nullptr, nullptr);
     ++enginesEnding;
-    std::thread([stuck] {
-        Mpv().terminate_destroy(stuck);
+    try {
+        StartHelperThread([ending, waker = EngineEndWaker()] {
+            Mpv().terminate_destroy(ending);
+            --enginesEnding;
+            waker->Wake();
+        });
+    } catch (const std::system_error&) {
+        Mpv().terminate_destroy(ending);   // no thread to spare: it ends here
         --enginesEnding;
-    }).detach();
+    }
 }
 
 int MpvDevice::EnginesEnding()
 {
     return enginesEnding;
+}
+
+bool MpvDevice::HelpersEnded(int timeoutMs)
+{
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
+    while (enginesEnding > 0 && steady_clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(10));
+    return enginesEnding == 0 && FileProbe::Running() == 0;
+}
+
+// A new engine is made only once the one let go before has ended, so that no two hold their
+// memory at once.
+void MpvDevice::WaitForEndingEngine(const std::string& fileName, int timeoutMs)
+{
+    if (enginesEnding == 0)
+        return;
+    auto waker = EngineEndWaker();
+    if (!waker->WaitUntil([] { return enginesEnding == 0; }, std::max(timeoutMs, 0)))
+        throw OpenError(fileName, "the media engine is still ending the previous file");
 }
 
 void MpvDevice::ForgetClip()
@@ -418,6 +489,8 @@ void MpvDevice::HandleEndFile(const mpv_event& event)
 void MpvDevice::HandleLogMessage(const mpv_event& event)
 {
     const auto& message = *static_cast<mpv_event_log_message*>(event.data);
+    if (IsUnboundKeyReport(message))
+        return;
     std::string text = message.text;
     if (!text.empty() && text.back() == '\n')
         text.pop_back();
@@ -448,30 +521,24 @@ void MpvDevice::SendAsync(std::uint64_t reply, std::initializer_list<const char*
     Mpv().command_async(handle.get(), reply, command.data());
 }
 
-// Runs the event loop until the check holds, the time is up, or the program is ending. The
-// user's input and the events raised meanwhile are held (see TEventHold), so the caller finds
-// the window as it left it; a request to close the window is acted on at once.
+// Runs the event loop until the check holds (true), the time is up (false), or the program is
+// ending (EAbort). The user's input and the events raised meanwhile are held (see
+// TEventHold), so the caller finds the window as it left it.
 bool MpvDevice::WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
     Drain();
-    if (done())
-        return true;
-    TEventHold hold;
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, &loop, [&loop] { loop.exit(kTimedOut); });
+    TWaitWaker waker;
     auto outer = std::move(waitCheck);
     waitCheck = [&] {
         if (done())
-            loop.exit(kDone);
+            waker.Wake();
     };
-    deadline.start(timeoutMs);
-    const int result = loop.exec();
-    waitCheck = std::move(outer);
-    if (result == kAbandoned)
-        throw EAbort();
-    return result == kDone;
+    struct Restore {
+        std::function<void()>& check;
+        std::function<void()> outer;
+        ~Restore() { check = std::move(outer); }
+    } restore{waitCheck, std::move(outer)};
+    return waker.WaitUntil(done, std::max(timeoutMs, 0));
 }
 
 void MpvDevice::StartLoad(const std::string& url)
@@ -483,21 +550,38 @@ void MpvDevice::StartLoad(const std::string& url)
 }
 
 // The new clip replaces the open one in the same engine, so its video window and sound
-// stream carry over from clip to clip.
+// stream carry over from clip to clip. The file's first bytes are read before the engine sees
+// it, so that a file that does not answer never holds up an engine.
 void MpvDevice::Open(const std::string& fileName)
 {
     ForgetClip();
+    // What the engine freed since the last open (a video window closed after a failed clip)
+    // goes back to the system rather than waiting in the arenas.
+    malloc_trim(0);
+    QElapsedTimer clock;
+    clock.start();
+    const auto left = [&] { return openTimeoutMs - static_cast<int>(clock.elapsed()); };
+    const std::string tooLong = "took longer than " + std::to_string(openTimeoutMs / 1000) + " s to open";
     std::optional<std::string> path = EntryPolicy::LocalPath(fileName);
-    if (!path || !EntryPolicy::IsRegularFile(*path)) {
+    if (handle)
+        SetPause(true);   // the old clip holds still while the new one is looked at
+    const FileProbe::Outcome probe =
+        path ? FileProbe::Probe(*path, openTimeoutMs)
+             : FileProbe::Outcome{FileProbe::Outcome::Failed, "not a file on this computer"};
+    if (probe.kind != FileProbe::Outcome::Readable) {
         if (handle)
             SendAsync(0, {"stop"});
-        throw EMCIDeviceError(ErrorText(MPV_ERROR_LOADING_FAILED));
+        if (probe.kind == FileProbe::Outcome::TimedOut)
+            Log(*path + " did not answer within the open's time");
+        throw OpenError(fileName, probe.kind == FileProbe::Outcome::TimedOut ? tooLong : probe.reason);
     }
+    if (!handle)
+        WaitForEndingEngine(fileName, left());
     EnsureHandle();
     StartLoad(EntryPolicy::FileUrl(*path));
     bool finished = false;
     try {
-        finished = WaitUntil([this] { return load->Done(); }, openTimeoutMs);
+        finished = WaitUntil([this] { return load->Done(); }, left());
     } catch (const EAbort&) {
         RetireHandle();   // the program is ending: it must not wait for this load either
         throw;
@@ -505,13 +589,13 @@ void MpvDevice::Open(const std::string& fileName)
     if (!finished) {
         Log(*path + " took too long to open; the media engine is started anew");
         RetireHandle();
-        throw EMCIDeviceError(ErrorText(MPV_ERROR_LOADING_FAILED));
+        throw OpenError(fileName, tooLong);
     }
     const Load result = *load;
     load.reset();
     if (result.error < 0) {
         SendAsync(0, {"stop"});
-        throw EMCIDeviceError(ErrorText(result.error));
+        throw OpenError(fileName, ErrorText(result.error));
     }
     clipEntry = result.entry;
     lengthMs = ToMs(result.seconds);
@@ -587,7 +671,9 @@ void MpvDevice::Seek(int ms)
     seekReply = NextReply();
     seekDone = false;
     SendAsync(seekReply, {"seek", seconds, "absolute+exact"});
-    WaitUntil([this] { return seekDone || !loaded; }, kSeekTimeoutMs);
+    if (!WaitUntil([this] { return seekDone || !loaded; }, kSeekTimeoutMs))
+        throw EMCIDeviceError("the media engine did not finish moving the clip within " +
+                              std::to_string(kSeekTimeoutMs / 1000) + " s");
     if (!loaded)
         return;
     positionMs = std::clamp(ms, 0, lengthMs);

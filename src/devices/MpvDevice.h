@@ -46,6 +46,9 @@ public:
     // Engines let go while stuck on a file that have not ended yet; the program does not
     // wait for them when it ends.
     static int EnginesEnding();
+    // Gives the engines that are ending up to timeoutMs to end; false when one still has not,
+    // or a file's first read still has not returned. For the moment the program ends.
+    static bool HelpersEnded(int timeoutMs);
 
     // How long an open may take before it is given up with the open error.
     void SetOpenTimeout(int ms) { openTimeoutMs = ms; }
@@ -74,6 +77,7 @@ private:
     static void Wakeup(void* self);
     void EnsureHandle();
     void RetireHandle();
+    static void WaitForEndingEngine(const std::string& fileName, int timeoutMs);
     void Drain();
     void HandleEvent(const mpv_event& event);
     void HandleReply(const mpv_event& event);

@@ -1,0 +1,115 @@
+#include "devices/FileProbe.h"
+
+#include "devices/HelperThread.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FileProbe {
+
+namespace {
+
+// Enough to reach the file's data: a header, or the first block of a network file system.
+constexpr std::size_t kProbeBytes = 4096;
+
+// The folders of the probes still running, one entry per probe.
+std::mutex runningLock;
+std::multiset<std::string> runningFolders;
+
+std::string FolderOf(const std::string& path)
+{
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// Takes a place for a probe of the path; the reason it may not run otherwise.
+std::string Enter(const std::string& folder)
+{
+    const std::lock_guard guard(runningLock);
+    if (runningFolders.count(folder) > 0)
+        return "earlier files in its folder still do not answer";
+    if (static_cast<int>(runningFolders.size()) >= kMaxStuck)
+        return "too many files still do not answer";
+    runningFolders.insert(folder);
+    return {};
+}
+
+void Leave(const std::string& folder)
+{
+    const std::lock_guard guard(runningLock);
+    runningFolders.erase(runningFolders.find(folder));
+}
+
+// What the probe's thread and the waiting window thread share; the window thread may have
+// given up on it long before the thread ends.
+struct Shared {
+    TWaitWaker waker;
+    std::atomic<bool> done{false};
+    std::string reason;   // written before done is set, read after
+};
+
+// Empty when the file is a regular file whose first bytes read.
+std::string ReadFirstBytes(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::strerror(errno);
+    if (S_ISDIR(info.st_mode))
+        return std::strerror(EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return "not a regular file";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::strerror(errno);
+    std::array<char, kProbeBytes> bytes;
+    ssize_t got;
+    do
+        got = ::read(fd, bytes.data(), bytes.size());
+    while (got < 0 && errno == EINTR);
+    const int readError = errno;
+    ::close(fd);
+    if (got < 0)
+        return std::strerror(readError);
+    return {};
+}
+
+} // namespace
+
+int Running()
+{
+    const std::lock_guard guard(runningLock);
+    return static_cast<int>(runningFolders.size());
+}
+
+Outcome Probe(const std::string& path, int timeoutMs)
+{
+    const std::string folder = FolderOf(path);
+    if (std::string refused = Enter(folder); !refused.empty())
+        return {Outcome::Failed, refused};
+    auto shared = std::make_shared<Shared>();
+    try {
+        StartHelperThread([shared, path, folder] {
+            shared->reason = ReadFirstBytes(path);
+            shared->done = true;
+            Leave(folder);
+            shared->waker.Wake();
+        });
+    } catch (...) {
+        Leave(folder);
+        throw;
+    }
+    if (!shared->waker.WaitUntil([&] { return shared->done.load(); }, timeoutMs))
+        return {Outcome::TimedOut, "it did not answer"};
+    if (!shared->reason.empty())
+        return {Outcome::Failed, shared->reason};
+    return {};
+}
+
+} // namespace FileProbe

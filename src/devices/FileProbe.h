@@ -1,0 +1,28 @@
+#pragma once
+// The first read of a clip's file, made on a thread of its own before the engine ever sees
+// the path. A file whose reads never return (a network share that stopped answering) then
+// holds up one small thread, not an engine with its video window and sound stream.
+
+#include <string>
+
+namespace FileProbe {
+
+struct Outcome {
+    enum Kind { Readable, Failed, TimedOut } kind = Readable;
+    std::string reason;   // why it failed or timed out, in a few words
+};
+
+// Checks that the path names a regular file and reads its first bytes, waiting at most
+// timeoutMs with the event loop running and the window's events held. Throws EAbort when the
+// program ends meanwhile. A probe that times out goes on, alone, until its read returns;
+// meanwhile a file of the same folder fails at once, without a thread (a share that stopped
+// answering holds up one thread, however many of its files are played), and so does any
+// file while kMaxStuck probes are stuck.
+Outcome Probe(const std::string& path, int timeoutMs);
+
+// Probes started and not yet returned from the file system.
+int Running();
+
+constexpr int kMaxStuck = 16;
+
+} // namespace FileProbe

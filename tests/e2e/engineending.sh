@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Engines that take long to end, in the user's configuration: three files in a row whose header
+# claims a sample rate of about a gigahertz (the sound output's buffer grows to gigabytes) peak
+# no higher in memory than one does, since a new engine waits for the one ending; and closing
+# the window or SIGTERM while an engine is stuck on such a file ends the program within 2 s.
+source "$(dirname "$0")/lib.sh"
+if [ -z "${SEQUORA_OWN_BUS:-}" ]; then
+  SEQUORA_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+unset SEQUORA_MPV_VO SEQUORA_MPV_AO
+
+[ -s "$artifacts/tone30.wav" ] || ffmpeg -v error -y -f lavfi -i sine=frequency=500:duration=0.03 "$artifacts/tone30.wav"
+for n in 1 2 3; do
+  cp "$artifacts/tone30.wav" "$artifacts/hugerate$n.wav"
+  printf '\x44\xac\x00\x3d\x88\x58\x01\x7a' | dd of="$artifacts/hugerate$n.wav" bs=1 seek=24 conv=notrunc status=none
+done
+peak_kb() { awk '/VmHWM/ { print $2 }' "/proc/$program_pid/status"; }
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+# One file: opened at start (whose failure shows no box), stuck until the open's deadline, then
+# let go.
+start_program "$1" "$artifacts/hugerate1.wav" </dev/null
+wait_window Sequora >/dev/null
+sleep 35   # the deadline, and long enough for the engine let go to end
+one=$(peak_kb)
+stop_program || fail "the program did not end when asked"
+
+# Three in a row over the media controls' "successivo".
+start_program "$1" "$artifacts/hugerate1.wav" "$artifacts/hugerate2.wav" "$artifacts/hugerate3.wav" </dev/null
+wait_window Sequora >/dev/null
+for n in 2 3; do
+  sleep 11   # each right after the open before it was given up
+  playerctl -p sequora next || fail "the player did not take Next"
+done
+sleep 35
+three=$(peak_kb)
+echo "memory peak: one huge-rate file $one kB, three in a row $three kB"
+[ "$three" -le $((one + one / 4)) ] || fail "three huge-rate files peak at $three kB against $one kB for one"
+stop_program || fail "the program did not end when asked"
+
+# Ending while an engine is stuck on such a file.
+for how in SIGTERM close; do
+  start_program "$1" "$artifacts/hugerate1.wav" </dev/null
+  window=$(wait_window Sequora)
+  sleep 3
+  asked=$(now_ms)
+  if [ $how = SIGTERM ]; then kill -TERM "$program_pid"; else wmctrl -i -c "$(printf "0x%08x" "$window")"; fi
+  for _ in $(seq 40); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$program_pid" 2>/dev/null && { kill -9 "$program_pid"; fail "the program did not end within 2 s ($how)"; }
+  echo "ended $(( $(now_ms) - asked )) ms after $how"
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=""
+done
+echo "engineending: ok"
