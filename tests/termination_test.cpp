@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -42,6 +43,22 @@ TEST_F(Termination, AFreeEventLoopEndsAsWhenTheWindowCloses)
             },
             ::testing::ExitedWithCode(0), "event loop ended with 0");
     }
+}
+
+// A request that comes while a box runs its own loop before the event loop has started (the
+// no-mixer warning while the window is built) ends that loop, and the program ends in order.
+TEST_F(Termination, ARequestDuringABoxBeforeTheEventLoopEndsTheBox)
+{
+    EXPECT_EXIT(
+        {
+            ::alarm(kGiveUpSeconds);
+            QEventLoop box;
+            QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+            box.exec();
+            std::fprintf(stderr, "box closed, event loop ended with %d\n", Application->Run());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "box closed, event loop ended with 0");
 }
 
 // The window thread never comes back to the event loop (a read from a network file system that

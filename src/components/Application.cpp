@@ -27,7 +27,21 @@ TApplication* Application = nullptr;
 
 namespace {
 const char* const kDefaultTitle = "Sequora";
+
+bool eventLoopRunning = false;
+
+// Ends the program's event loop as "Chiudi" would. Before it runs, a quit does nothing: the
+// loops that run then (a message box shown while the window is built, a device's wait while
+// the first files load) are ended instead, every loop started afterwards ends at once, and Run
+// returns without starting the event loop.
+void EndEventLoops()
+{
+    if (eventLoopRunning)
+        QApplication::quit();
+    else
+        QCoreApplication::exit(0);
 }
+} // namespace
 
 // A request to end (SIGTERM at logout, SIGINT, SIGHUP) ends the event loop, so the window closes
 // and releases its devices as on "Chiudi". The signals are blocked before any thread exists and
@@ -114,7 +128,7 @@ private:
                 if (deadline)
                     continue; // already on its way out
                 deadline = Clock::now() + kAnswerTime;
-                QMetaObject::invokeMethod(QCoreApplication::instance(), &QApplication::quit,
+                QMetaObject::invokeMethod(QCoreApplication::instance(), &EndEventLoops,
                                           Qt::QueuedConnection);
             }
         }
@@ -187,10 +201,13 @@ void TApplication::SetTitle(const QString& value)
 
 int TApplication::Run()
 {
-    // The event loop's quit does nothing before the loop runs (a request that came while a
-    // file handed over at start was being loaded, or its error box was open).
+    // A request that came before the loop ran (while the window was built or a file handed
+    // over at start was loaded) has already ended what ran then.
     if (termination->Requested())
         return 0;
-    return QApplication::exec();
+    eventLoopRunning = true;
+    const int result = QApplication::exec();
+    eventLoopRunning = false;
+    return result;
 }
 
