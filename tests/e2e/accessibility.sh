@@ -26,21 +26,11 @@ for name in Uno Due Tre; do
   printf '%s\r\n' "$artifacts/$name.avi" >>"$list"
 done
 
-status() {
-  local want=$1 got=""
-  for _ in $(seq 50); do
-    got=$(playerctl -p sequora status 2>/dev/null || true)
-    [ "$got" = "$want" ] && return 0
-    sleep 0.1
-  done
-  fail "status '$got', not '$want'"
-}
-
 start_program "$1" "$list"
 wait_window Sequora >/dev/null
-status Stopped
+expect_status Stopped
 $reader "$program_pid" press Play
-status Playing
+expect_status Playing
 
 table=$artifacts/accessibility-table.txt
 $reader "$program_pid" table >"$table"
@@ -82,16 +72,16 @@ grep -qP "^push button\tVolume ON\tPress\tshowing\t" "$table" || fail "Volume ON
 grep -qP "^push button\tVolume OFF\tPress\tchecked\t" "$table" || fail "Volume OFF does not report the muted setting"
 
 $reader "$program_pid" press Stop
-status Stopped
+expect_status Stopped
 $reader "$program_pid" press Play
-status Playing
+expect_status Playing
 $reader "$program_pid" press successivo
 for _ in $(seq 50); do
   [ "$(playerctl -p sequora metadata xesam:title 2>/dev/null || true)" = Due.avi ] && break
   sleep 0.1
 done
 [ "$(playerctl -p sequora metadata xesam:title)" = Due.avi ] || fail "successivo did not move to the second clip"
-status Playing
+expect_status Playing
 counter=$($reader "$program_pid" describe "Contatore clip")
 [ "$counter" = "Clip 2/3" ] || fail "the counter reads '$counter' after successivo"
 
@@ -104,6 +94,6 @@ for _ in $(seq 50); do
 done
 echo "position after the set: $position s"
 [ "${position%.*}" -ge 20 ] && [ "${position%.*}" -le 25 ] || fail "the slider's value did not seek"
-status Playing
+expect_status Playing
 stop_program || fail "the program did not end when asked"
 echo "accessibility: ok"

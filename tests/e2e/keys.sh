@@ -12,15 +12,6 @@ clip=$artifacts/Tasti.avi
 ffmpeg -v error -y -f lavfi -i testsrc=duration=30:size=160x120:rate=25 \
   -f lavfi -i sine=frequency=440:duration=30 -c:v mpeg4 -c:a pcm_s16le -shortest "$clip"
 
-status() {
-  local want=$1 got=""
-  for _ in $(seq 50); do
-    got=$(playerctl -p sequora status 2>/dev/null || true)
-    [ "$got" = "$want" ] && return 0
-    sleep 0.1
-  done
-  fail "status '$got', not '$want'"
-}
 # A key pressed while the main window has the focus.
 press() {
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
@@ -36,15 +27,15 @@ dialog() {
 
 start_program "$1" "$clip"
 window=$(wait_window Sequora)
-status Playing
+expect_status Playing
 press XF86AudioPlay
-status Paused
+expect_status Paused
 press XF86AudioPause
-status Playing
+expect_status Playing
 press XF86AudioStop
-status Stopped
+expect_status Stopped
 press XF86AudioPlay
-status Playing
+expect_status Playing
 
 dialog ctrl+o "Apri Video"
 dialog ctrl+shift+o "Apri Video"

@@ -108,3 +108,34 @@ sound_summary() {
 video_title() {
   { xwininfo -root -tree | grep -oE "\"$1\"" || true; } | head -n 1 | tr -d '"'
 }
+
+# The program's visible windows titled Sequora other than the main window (409x208): its error
+# boxes.
+error_boxes() {
+  local id
+  for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' 2>/dev/null); do
+    read -r _ _ w h < <(client_geometry "$id")
+    [ "$w" -eq 409 ] && [ "$h" -eq 208 ] || echo "$id"
+  done
+}
+# Waits for an error box about what the argument names, and prints its window.
+wait_error_box() {
+  local id=""
+  for _ in $(seq 150); do
+    id=$(error_boxes | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.1
+  done
+  fail "no error box for $1"
+}
+
+# Waits until the media controls report the playback status.
+expect_status() {
+  local want=$1 got=""
+  for _ in $(seq 50); do
+    got=$(playerctl -p sequora status 2>/dev/null || true)
+    [ "$got" = "$want" ] && return 0
+    sleep 0.1
+  done
+  fail "status '$got', not '$want'"
+}

@@ -9,24 +9,6 @@ rm -f "$artifacts/pipe.le"
 mkfifo "$artifacts/pipe.le"
 trap 'stop_program; rm -f "$artifacts/endless.le" "$artifacts/pipe.le"' EXIT
 
-# The program's visible windows titled Sequora other than the main window: its error boxes.
-error_boxes() {
-  local id
-  for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' 2>/dev/null); do
-    read -r _ _ w h < <(client_geometry "$id")
-    [ "$w" -eq 409 ] && [ "$h" -eq 208 ] || echo "$id"
-  done
-}
-wait_error_box() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(error_boxes | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return; }
-    sleep 0.1
-  done
-  fail "no error box for $1"
-}
-
 "$1" "$artifacts/endless.le" "$artifacts/pipe.le" >"$artifacts/program.log" 2>&1 &
 program_pid=$!
 box=$(wait_error_box "the endless device")

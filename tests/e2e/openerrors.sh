@@ -9,22 +9,6 @@ if [ -z "${SEQUORA_OWN_BUS:-}" ]; then
 fi
 unset SEQUORA_MPV_VO SEQUORA_MPV_AO
 
-error_boxes() {
-  local id
-  for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' 2>/dev/null); do
-    read -r _ _ w h < <(client_geometry "$id")
-    [ "$w" -eq 409 ] && [ "$h" -eq 208 ] || echo "$id"
-  done
-}
-wait_error_box() {
-  local id=""
-  for _ in $(seq 150); do
-    id=$(error_boxes | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return; }
-    sleep 0.1
-  done
-  fail "no error box for $1"
-}
 # The texts the program's windows show, read through the accessibility bus as a screen reader
 # reads them, one a line.
 window_texts() {

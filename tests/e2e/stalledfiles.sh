@@ -26,13 +26,6 @@ clip=$artifacts/good.avi
 [ -s "$clip" ] || ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
   -f lavfi -i sine=duration=1 -shortest -c:v mpeg4 -c:a pcm_s16le "$clip"
 
-error_boxes() {
-  local id
-  for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' 2>/dev/null); do
-    read -r _ _ w h < <(client_geometry "$id")
-    [ "$w" -eq 409 ] && [ "$h" -eq 208 ] || echo "$id"
-  done
-}
 count() { ls "/proc/$program_pid/$1" | wc -l; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
