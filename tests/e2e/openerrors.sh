@@ -38,8 +38,10 @@ start_program "$1" "$missing" </dev/null
 wait_window Sequora >/dev/null
 sleep 1
 [ -z "$(error_boxes)" ] || fail "an error box came up before the file was played"
-# "Play" over the media controls, which acts as the button does.
-for _ in $(seq 50); do playerctl -p sequora play 2>/dev/null && break; sleep 0.1; done
+# "Play" over the media controls, which acts as the button does; its caller is answered once the
+# error box has been closed.
+for _ in $(seq 50); do playerctl -l 2>/dev/null | grep -qx sequora && break; sleep 0.1; done
+playerctl -p sequora play >/dev/null 2>&1 &
 box=$(wait_error_box "the missing file")
 text=$(window_texts | sort -u)
 grep -qF "\"$missing\": No such file or directory." <<<"$text" ||
