@@ -543,7 +543,9 @@ bool MpvDevice::WaitUntil(const std::function<bool()>& done, int timeoutMs)
 
 void MpvDevice::StartLoad(const std::string& url)
 {
-    load.emplace();
+    // Assigned rather than emplaced: clang 14 does not take a nested type with member
+    // initializers as default-constructible in optional's emplace.
+    load = Load{};
     load->reply = NextReply();
     SetPause(true);
     SendAsync(load->reply, {"loadfile", url.c_str(), "replace"});
