@@ -67,13 +67,13 @@ int main(int argc, char** argv)
     QMetaObject::invokeMethod(form.get(), [&form, files] { TakeFiles(*form, files); }, Qt::QueuedConnection);
     auto mediaControls = std::make_unique<TForm1MediaControls>(*form);
     auto mpris = std::make_unique<MprisService>(*mediaControls);
-    session.OnHandedOver = [&form, &mediaControls](const std::vector<std::string>& handed) {
+    session.TakeHandedOver([&form, &mediaControls](const std::vector<std::string>& handed) {
         mediaControls->Raise();
         if (!handed.empty())
             TakeFiles(*form, handed);
-    };
+    });
     const int result = application.Run();
-    session.OnHandedOver = nullptr;
+    session.TakeHandedOver(nullptr);
     mpris.reset();
     mediaControls.reset();
     form.reset();

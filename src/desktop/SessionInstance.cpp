@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusReply>
+#include <utility>
 
 TSessionInstance::TSessionInstance() : TSessionInstance(QDBusConnection::sessionBus())
 {
@@ -48,7 +49,8 @@ bool TSessionInstance::HandOver(const std::vector<std::string>& files) const
     QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kBusName), QLatin1String(kObjectPath),
                                                        QLatin1String(kBusName), QStringLiteral("Open"));
     call << QVariant::fromValue(names);
-    const QDBusMessage answer = bus.call(call, QDBus::Block, kHandOverTimeoutMs);
+    // Events are served meanwhile, so that a program can also hand files to itself.
+    const QDBusMessage answer = bus.call(call, QDBus::BlockWithGui, kHandOverTimeoutMs);
     return answer.type() == QDBusMessage::ReplyMessage;
 }
 
@@ -59,6 +61,17 @@ void TSessionInstance::Open(const QByteArrayList& files)
     for (const QByteArray& file : files)
         if (!file.isEmpty() && !file.contains('\0'))
             names.emplace_back(file.constData(), static_cast<std::size_t>(file.size()));
-    if (OnHandedOver)
-        OnHandedOver(names);
+    if (take)
+        take(names);
+    else
+        waiting.push_back(std::move(names));
+}
+
+void TSessionInstance::TakeHandedOver(Taker taker)
+{
+    take = std::move(taker);
+    if (!take)
+        return;
+    for (const auto& names : std::exchange(waiting, {}))
+        take(names);
 }

@@ -32,8 +32,10 @@ public:
     bool HandOver(const std::vector<std::string>& files) const;
 
     // Where the program that runs takes what later launches hand over: it comes to the front,
-    // and the files, when there are any, are taken as those handed over at start.
-    std::function<void(const std::vector<std::string>& files)> OnHandedOver;
+    // and the files, when there are any, are taken as those handed over at start. What came
+    // before there was a taker (while the window was being built) is handed to it now.
+    using Taker = std::function<void(const std::vector<std::string>& files)>;
+    void TakeHandedOver(Taker taker);
 
 public slots:
     // The call a later launch makes.
@@ -41,6 +43,8 @@ public slots:
 
 private:
     QDBusConnection bus;
+    Taker take;
+    std::vector<std::vector<std::string>> waiting;
     bool served = false;
     bool otherRuns = false;
 };
