@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The video as the user sees it with the outputs the program picks for itself (nothing forced;
+# the test X server has no GPU, so this is the path without GL): a clip handed at start shows
+# its picture, keeps its shape in a window of another shape, fills a larger window, and fills
+# the screen's height in fullscreen. Where no GPU is there, no software OpenGL renderer is
+# loaded to draw it.
+source "$(dirname "$0")/lib.sh"
+unset SEQUORA_MPV_VO SEQUORA_MPV_AO
+
+# One flat colour, 4:3, long enough to outlast the check.
+colour=2080e0
+clip=$artifacts/Quadro.avi
+ffmpeg -v error -y -f lavfi -i "color=c=0x$colour:size=320x240:rate=25:duration=60" \
+  -c:v mpeg4 -q:v 2 "$clip"
+
+# Pixels of the video window's row y that show the clip's colour.
+coloured_in_row() {
+  local window=$1 y=$2 shot=$artifacts/videooutput-row.png
+  import -window "$window" "$shot"
+  convert "$shot" -crop "x1+0+$y" +repage -fuzz 15% -fill white -opaque "#$colour" \
+    -fuzz 0 -fill black +opaque white -format '%[fx:int(mean*w+0.5)]' info:
+}
+# Black at the row's two ends: the picture does not reach them.
+black_ends() {
+  local window=$1 y=$2 width=$3 shot=$artifacts/videooutput-ends.png
+  import -window "$window" "$shot"
+  for x in 2 $((width - 3)); do
+    convert "$shot" -format "%[fx:int(255*max(p{$x,$y}.r,max(p{$x,$y}.g,p{$x,$y}.b)))]" info: |
+      awk '{exit !($1 < 24)}' || return 1
+  done
+}
+# Waits until the row shows about the given number of coloured pixels (within 2 %).
+wait_coloured() {
+  local window=$1 y=$2 want=$3 got=0
+  for _ in $(seq 50); do
+    got=$(coloured_in_row "$window" "$y")
+    [ $((got * 50)) -ge $((want * 49)) ] && [ $((got * 50)) -le $((want * 51)) ] && return 0
+    sleep 0.1
+  done
+  echo "row $y: $got coloured pixels, not about $want" >&2
+  return 1
+}
+
+start_program "$1" "$clip"
+wait_window Sequora >/dev/null
+video=$(wait_any_window "Quadro.avi")
+read -r _ _ vw vh < <(client_geometry "$video")
+[ "$vw" -eq 320 ] && [ "$vh" -eq 240 ] || fail "the video window is ${vw}x$vh"
+wait_coloured "$video" 120 320 || fail "the clip's picture does not show"
+screenshot videooutput-shown
+
+if ! compgen -G "/dev/dri/renderD*" >/dev/null; then
+  grep -qE '_dri\.so|libgallium' "/proc/$program_pid/maps" &&
+    fail "a software OpenGL renderer draws the video on a machine without a GPU"
+fi
+
+# A wide window: the picture keeps 4:3 at the window's height, with black at both sides.
+xdotool windowsize --sync "$video" 640 240
+wait_coloured "$video" 120 320 || fail "the picture lost its shape in a 640x240 window"
+black_ends "$video" 120 640 || fail "the picture is not centred between black sides"
+# A larger window of the same shape: the picture fills it.
+xdotool windowsize --sync "$video" 640 480
+wait_coloured "$video" 240 640 || fail "the picture does not fill a 640x480 window"
+screenshot videooutput-scaled
+
+# Fullscreen with the video window's own key: the screen's height, 4:3, black at both sides.
+read -r sw sh < <(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}')
+xdotool windowactivate --sync "$video" key f
+for _ in $(seq 50); do
+  read -r _ _ vw vh < <(client_geometry "$video")
+  [ "$vw" -eq "$sw" ] && [ "$vh" -eq "$sh" ] && break
+  sleep 0.1
+done
+[ "$vw" -eq "$sw" ] && [ "$vh" -eq "$sh" ] || fail "fullscreen gave ${vw}x$vh on a ${sw}x$sh screen"
+wait_coloured "$video" $((sh / 2)) $((sh * 4 / 3)) || fail "the fullscreen picture is not 4:3 at the screen's height"
+black_ends "$video" $((sh / 2)) "$sw" || fail "the fullscreen picture is not centred"
+screenshot videooutput-fullscreen
+xdotool key Escape
+kill -0 "$program_pid" || fail "the program died"
+stop_program || fail "the program did not end when asked"
+echo "video output: ok"
