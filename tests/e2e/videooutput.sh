@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The video as the user sees it with the outputs the program picks for itself (nothing forced;
 # the test X server has no GPU, so this is the path without GL): a clip handed at start shows
-# its picture, keeps its shape in a window of another shape, fills a larger window, and fills
-# the screen's height in fullscreen. Where no GPU is there, no software OpenGL renderer is
+# its picture, keeps its shape when the window is made another shape, fills a larger window,
+# and fills the screen's height in fullscreen. Where no GPU is there, no software OpenGL renderer is
 # loaded to draw it.
 source "$(dirname "$0")/lib.sh"
 unset SEQUORA_MPV_VO SEQUORA_MPV_AO
@@ -54,13 +54,24 @@ if ! compgen -G "/dev/dri/renderD*" >/dev/null; then
     fail "a software OpenGL renderer draws the video on a machine without a GPU"
 fi
 
-# A wide window: the picture keeps 4:3 at the window's height, with black at both sides.
+# Any window size: the picture is as wide as 4:3 allows at the window's height, at most the
+# window's width, and centred between black sides when narrower. (A window manager that takes
+# the engine's aspect hint keeps the window itself 4:3.)
+shows_whole_picture() {
+  local window=$1 w h want
+  read -r _ _ w h < <(client_geometry "$window")
+  want=$(( h * 4 / 3 < w ? h * 4 / 3 : w ))
+  wait_coloured "$window" $((h / 2)) "$want" || return 1
+  [ $((want + 4)) -ge "$w" ] || black_ends "$window" $((h / 2)) "$w"
+}
 xdotool windowsize --sync "$video" 640 240
-wait_coloured "$video" 120 320 || fail "the picture lost its shape in a 640x240 window"
-black_ends "$video" 120 640 || fail "the picture is not centred between black sides"
-# A larger window of the same shape: the picture fills it.
-xdotool windowsize --sync "$video" 640 480
-wait_coloured "$video" 240 640 || fail "the picture does not fill a 640x480 window"
+sleep 0.3
+shows_whole_picture "$video" || fail "the picture lost its shape in a window made 640x240"
+xdotool windowsize --sync "$video" 800 600
+sleep 0.3
+read -r _ _ vw vh < <(client_geometry "$video")
+[ "$vw" -ge 640 ] || fail "the video window did not grow (${vw}x$vh)"
+shows_whole_picture "$video" || fail "the picture does not fill a ${vw}x$vh window"
 screenshot videooutput-scaled
 
 # Fullscreen with the video window's own key: the screen's height, 4:3, black at both sides.
@@ -72,8 +83,7 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ "$vw" -eq "$sw" ] && [ "$vh" -eq "$sh" ] || fail "fullscreen gave ${vw}x$vh on a ${sw}x$sh screen"
-wait_coloured "$video" $((sh / 2)) $((sh * 4 / 3)) || fail "the fullscreen picture is not 4:3 at the screen's height"
-black_ends "$video" $((sh / 2)) "$sw" || fail "the fullscreen picture is not centred"
+shows_whole_picture "$video" || fail "the fullscreen picture is not 4:3 at the screen's height, centred"
 screenshot videooutput-fullscreen
 xdotool key Escape
 kill -0 "$program_pid" || fail "the program died"
