@@ -44,7 +44,11 @@ wait_coloured() {
 start_program "$1" "$clip"
 wait_window Sequora >/dev/null
 video=$(wait_any_window "Quadro.avi")
-read -r _ _ vw vh < <(client_geometry "$video")
+for _ in $(seq 50); do   # the engine sizes its window to the clip once the first frame is out
+  read -r _ _ vw vh < <(client_geometry "$video")
+  [ "$vw" -eq 320 ] && [ "$vh" -eq 240 ] && break
+  sleep 0.1
+done
 [ "$vw" -eq 320 ] && [ "$vh" -eq 240 ] || fail "the video window is ${vw}x$vh"
 wait_coloured "$video" 120 320 || fail "the clip's picture does not show"
 screenshot videooutput-shown
