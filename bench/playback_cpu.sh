@@ -37,7 +37,7 @@ ticks() { awk '{print $14 + $15 + $16 + $17}' "/proc/$1/stat"; }   # own and rea
 switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/{n += $2} END{print n}'; }
 hz=$(getconf CLK_TCK)
 now() { date +%s.%N; }
-window_named() { xwininfo -root -tree | grep -F "\"$1\":" | grep -v ' 1x1+' | awk '{print $1}' | head -n 1; }
+window_named() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | grep -v ' 1x1+' | awk '{print $1}' | head -n 1; }
 wait_named() { for _ in $(seq 1000); do [ -n "$(window_named "$1")" ] && return; sleep 0.005; done; echo "no window $1" >&2; exit 1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{if (b == 0) print "inf"; else printf "%.2f", a / b}'; }
 
