@@ -75,13 +75,15 @@ VideoOutputFacts ReadVideoOutputFacts()
     facts.wayland = IsSet(std::getenv("WAYLAND_DISPLAY"));
     facts.x11 = IsSet(std::getenv("DISPLAY"));
     facts.softwareGlForced = MeansYes(std::getenv("LIBGL_ALWAYS_SOFTWARE"));
+    // Stepping with an error code: a folder that cannot be read ends the list, never the
+    // program.
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("renderD", 0) != 0)
-            continue;
-        facts.renderNodes.push_back(
-            {DriverOf(name), ::access(entry.path().c_str(), R_OK | W_OK) == 0});
+    for (std::filesystem::directory_iterator entry("/dev/dri", error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.rfind("renderD", 0) == 0)
+            facts.renderNodes.push_back(
+                {DriverOf(name), ::access(entry->path().c_str(), R_OK | W_OK) == 0});
     }
     return facts;
 }
