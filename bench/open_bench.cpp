@@ -1,10 +1,13 @@
 // What an open of a clip costs over the libmpv device, and the share of it that the first read
 // of the file on a thread of its own takes (the check that a file answers before the engine
-// sees it). Goal: the first read stays under 1 % of the open.
+// sees it), and the choice of video output made when the engine starts at the first clip (the
+// environment and the DRM render nodes). Goal: the first read and the choice each stay under
+// 1 % of the open.
 #include "Clips.h"
 #include "components/Application.h"
 #include "devices/FileProbe.h"
 #include "devices/RealDevices.h"
+#include "devices/VideoOutput.h"
 #include "media/MediaPlayer.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +24,15 @@ void BM_FirstRead(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstRead)->Unit(benchmark::kMicrosecond);
+
+void BM_VideoOutputChoice(benchmark::State& state)
+{
+    for (auto _ : state) {
+        VideoOutput choice = ChooseVideoOutput(ReadVideoOutputFacts());
+        benchmark::DoNotOptimize(choice);
+    }
+}
+BENCHMARK(BM_VideoOutputChoice)->Unit(benchmark::kMicrosecond);
 
 void BM_Open(benchmark::State& state)
 {

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Whole-process figures under Xvfb, side by side with the mpv command line on the same clip and
-# settings (video to X11, no sound output):
-#   - from the file's choice to the video window on screen;
-#   - CPU while a clip plays (the program's total, and beyond what mpv alone uses);
+# Whole-process figures under Xvfb (no GPU: the software path), side by side in one run:
+#   - from the file's choice to the video window on screen, against mpv;
+#   - CPU while a clip plays, and the frames it dropped, at 640x480 and at 1920x1080, for the
+#     program with its own outputs, the program held to the engine's GPU output (what it drew
+#     with before it chose for itself), `mpv --vo=x11`, and mpv with its own default outputs;
 #   - idle CPU and wake-ups per second with an empty list and with a paused clip.
+# Frames are counted on the X server (drawing reported by the Damage extension), the same way
+# for every player; dropped = the clip's 25 fps times the span, less the frames drawn.
 # Usage: bench/playback_cpu.sh [build dir]   (run scripts/build.sh first)
 set -euo pipefail
 build=$(realpath "${1:-build}")
@@ -13,43 +16,105 @@ cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 
 trap cleanup EXIT
 
 export DISPLAY=:$((200 + RANDOM % 50))
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+Xvfb "$DISPLAY" -screen 0 2560x1600x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 & pids+=($!)
-export PULSE_SERVER=unix:/nonexistent SEQUORA_MPV_VO=x11 SEQUORA_MPV_AO=null
-seconds=8
-clip=$work/bench.avi
-ffmpeg -v error -y -f lavfi -i testsrc=duration=$((seconds + 4)):size=640x480:rate=25 -c:v mpeg4 "$clip"
+# No sound anywhere: the figures are the video's. The program picks its video output itself,
+# as on a user's machine.
+export PULSE_SERVER=unix:/nonexistent SEQUORA_MPV_AO=null
+unset SEQUORA_MPV_VO
+seconds=5
+fps=25
+
+clip_of() {   # WIDTHxHEIGHT: an MPEG-4 clip long enough to outlast a measurement
+  local clip=$work/bench-$1.avi
+  [ -f "$clip" ] || ffmpeg -v error -y -f lavfi -i "testsrc=duration=$((seconds + 6)):size=$1:rate=$fps" \
+    -c:v mpeg4 -q:v 5 "$clip"
+  echo "$clip"
+}
 
 ticks() { awk '{print $14 + $15 + $16 + $17}' "/proc/$1/stat"; }   # own and reaped children's CPU
 switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/{n += $2} END{print n}'; }
 hz=$(getconf CLK_TCK)
 now() { date +%s.%N; }
-window_named() { xwininfo -root -tree | grep -F "\"$1\":" | grep -v ' 1x1+' | awk '{print $1}' | head -n 1; }
+window_named() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | grep -v ' 1x1+' | awk '{print $1}' | head -n 1; }
 wait_named() { for _ in $(seq 1000); do [ -n "$(window_named "$1")" ] && return; sleep 0.005; done; echo "no window $1" >&2; exit 1; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN{if (b == 0) print "inf"; else printf "%.2f", a / b}'; }
 
 # CPU over a span, in percent of one core, and wake-ups (context switches) per second.
 measure() {
-  local pid=$1 span=$2 t0 c0 s0
+  local pid=$1 span=$2 t0 s0
   t0=$(ticks "$pid"); s0=$(switches "$pid"); sleep "$span"
   awk -v c="$(( $(ticks "$pid") - t0 ))" -v s="$(( $(switches "$pid") - s0 ))" -v hz="$hz" -v span="$span" \
     'BEGIN{printf "%.1f %.0f\n", c * 100 / hz / span, s / span}'
 }
 
-# mpv on its own.
+# CPU and dropped frames of a playing player over the span: "cpu dropped".
+playing_figures() {
+  local pid=$1 title=$2 cpu frames
+  "$build/bench/xwatch" frames "$(window_named "$title")" "$seconds" >"$work/frames" &
+  local watcher=$!
+  read -r cpu _ < <(measure "$pid" "$seconds")
+  wait "$watcher"
+  frames=$(cat "$work/frames")
+  echo "$cpu $(( fps * seconds > frames ? fps * seconds - frames : 0 ))"
+}
+
+# The program's "Error" box at start (no mixer) is answered; prints the main window's id.
+answer_start() {
+  local app=$1 w
+  for _ in $(seq 100); do w=$(xdotool search --all --onlyvisible --pid "$app" --name '^Error$' 2>/dev/null | head -1) && [ -n "$w" ] && break; sleep 0.1; done
+  xdotool windowactivate --sync "$w" key Return
+  for _ in $(seq 100); do w=$(xdotool search --all --onlyvisible --pid "$app" --name '^Sequora$' 2>/dev/null | head -1) && [ -n "$w" ] && break; sleep 0.1; done
+  echo "$w"
+}
+
+# One player on one clip: "cpu dropped". Arguments: who, clip.
+play_one() {
+  local who=$1 clip=$2 pid
+  case $who in
+    mpv-x11) mpv --no-config --vo=x11 --ao=null --keep-open=yes --title='${filename}' "$clip" >/dev/null 2>&1 & pid=$! ;;
+    mpv-default) mpv --no-config --ao=null --keep-open=yes --title='${filename}' "$clip" >/dev/null 2>&1 & pid=$! ;;
+    program) "$build/sequora" "$clip" >/dev/null 2>&1 & pid=$! ;;
+    program-gpu) SEQUORA_MPV_VO=gpu "$build/sequora" "$clip" >/dev/null 2>&1 & pid=$! ;;
+  esac
+  pids+=($pid)
+  case $who in program*) answer_start "$pid" >/dev/null ;; esac
+  wait_named "$(basename "$clip")"
+  sleep 1
+  playing_figures "$pid" "$(basename "$clip")"
+  kill "$pid"; wait "$pid" 2>/dev/null || true; sleep 0.5
+}
+
+# Playing, at both sizes, every player in the same run.
+for size in 640x480 1920x1080; do
+  clip=$(clip_of "$size")
+  declare -A cpu=() dropped=()
+  for who in program program-gpu mpv-x11 mpv-default; do
+    read -r "cpu[$who]" "dropped[$who]" < <(play_one "$who" "$clip")
+  done
+  echo "playing $size (CPU % of a core, frames dropped of $((fps * seconds))):"
+  printf '  %-34s %6s%%  %4s dropped\n' \
+    "program (its own outputs)" "${cpu[program]}" "${dropped[program]}" \
+    "program, GPU output (as before)" "${cpu[program-gpu]}" "${dropped[program-gpu]}" \
+    "mpv --vo=x11" "${cpu[mpv-x11]}" "${dropped[mpv-x11]}" \
+    "mpv, its default outputs" "${cpu[mpv-default]}" "${dropped[mpv-default]}"
+  echo "  ratio program / mpv --vo=x11: $(ratio "${cpu[program]}" "${cpu[mpv-x11]}")," \
+       "program / mpv default: $(ratio "${cpu[program]}" "${cpu[mpv-default]}")," \
+       "GPU output / mpv --vo=x11: $(ratio "${cpu[program-gpu]}" "${cpu[mpv-x11]}")"
+  unset cpu dropped
+done
+
+# First frame and rest, at 640x480: mpv on its own, then the program through "Apri File Video".
+clip=$(clip_of 640x480)
 start=$(now)
 mpv --no-config --vo=x11 --ao=null --keep-open=yes --title='${filename}' "$clip" >/dev/null 2>&1 & mpv_pid=$!; pids+=($mpv_pid)
-wait_named bench.avi
+wait_named "$(basename "$clip")"
 mpv_first=$(echo "$(now) - $start" | bc)
-sleep 0.5
-read -r mpv_cpu _ < <(measure "$mpv_pid" 5)
 kill "$mpv_pid"; sleep 0.5
 
-# The program: idle with an empty list, then the clip through "Apri File Video".
 "$build/sequora" >/dev/null 2>&1 & app=$!; pids+=($app)
-for _ in $(seq 100); do w=$(xdotool search --all --onlyvisible --pid "$app" --name '^Error$' 2>/dev/null | head -1) && [ -n "$w" ] && break; sleep 0.1; done
-xdotool windowactivate --sync "$w" key Return
-for _ in $(seq 100); do w=$(xdotool search --all --onlyvisible --pid "$app" --name '^Sequora$' 2>/dev/null | head -1) && [ -n "$w" ] && break; sleep 0.1; done
+w=$(answer_start "$app")
 sleep 1
 read -r idle_cpu idle_wakeups < <(measure "$app" 5)
 xdotool mousemove --window "$w" 27 38 click 1
@@ -58,17 +123,15 @@ sleep 0.3
 xdotool type --delay 2 "$clip"
 start=$(now)
 xdotool key Return
-wait_named bench.avi
+wait_named "$(basename "$clip")"
 app_first=$(echo "$(now) - $start" | bc)
 sleep 0.5
-read -r app_cpu _ < <(measure "$app" 5)
 # "Pausa" on the paused clip's window.
 read -r _ _ width height < <(xwininfo -id "$w" | awk '/^  Width/{w=$NF} /^  Height/{h=$NF} END{print 0, 0, w, h}')
 xdotool mousemove --window "$w" 75 $((height - 55 + 1 + 2 + 10)) click 1
 sleep 1
 read -r paused_cpu paused_wakeups < <(measure "$app" 5)
 
-echo "first frame: program ${app_first}s, mpv ${mpv_first}s, ratio $(echo "scale=2; $app_first / $mpv_first" | bc)"
-echo "CPU while playing: program ${app_cpu}%, mpv ${mpv_cpu}%, ratio $(echo "scale=2; $app_cpu / ($mpv_cpu + 0.0001)" | bc), beyond mpv $(echo "$app_cpu - $mpv_cpu" | bc)%"
+echo "first frame: program ${app_first}s, mpv --vo=x11 ${mpv_first}s, ratio $(echo "scale=2; $app_first / $mpv_first" | bc)"
 echo "idle, empty list: ${idle_cpu}% CPU, ${idle_wakeups} wake-ups/s"
 echo "idle, paused clip: ${paused_cpu}% CPU, ${paused_wakeups} wake-ups/s"

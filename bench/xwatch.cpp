@@ -6,6 +6,9 @@
 //   xwatch painted WINDOW X Y W H COLOUR -- COMMAND [ARGS...]
 //       runs the command (a key press, say), then waits until some pixel of the rectangle
 //       inside WINDOW has COLOUR; prints the milliseconds from the command's start.
+//   xwatch frames WINDOW SECONDS
+//       counts the frames drawn into WINDOW over the span and prints the count; a video that
+//       plays at its rate without dropping draws its frame rate times the span.
 //
 // COLOUR is RRGGBB in hex; a pixel matches when each channel is within 40 of it. Gives up
 // after 60 s with exit status 1.
@@ -153,6 +156,8 @@ public:
         xcb_flush(connection);
     }
 
+    bool CanWatchDrawing() const { return damageEvent != 0; }
+
     // What the display told while waiting.
     struct Told {
         bool mapped = false;
@@ -273,6 +278,33 @@ int Painted(Display& display, xcb_window_t window, int x, int y, int width, int 
     return 0;
 }
 
+// Drawing that comes within this long of the drawing before it belongs to the same frame (a
+// frame may take more than one request; frames of a video come 16 ms apart or more).
+constexpr auto kSameFrame = milliseconds(8);
+
+int Frames(Display& display, xcb_window_t window, double seconds)
+{
+    if (!display.CanWatchDrawing()) {
+        std::fprintf(stderr, "xwatch: the display has no Damage extension\n");
+        return 1;
+    }
+    display.WatchDrawingIn(window);
+    display.Wait(milliseconds(0));   // what was drawn before the span does not count
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    int frames = 0;
+    auto last = Clock::time_point{};
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+        const auto left = std::chrono::duration_cast<milliseconds>(end - now) + milliseconds(1);
+        if (display.Wait(left).drawn) {
+            if (Clock::now() - last > kSameFrame)
+                ++frames;
+            last = Clock::now();
+        }
+    }
+    std::printf("%d\n", frames);
+    return 0;
+}
+
 char** CommandAfterDashes(int argc, char** argv, int from)
 {
     for (int i = from; i < argc; ++i)
@@ -296,7 +328,10 @@ int main(int argc, char** argv)
                            std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), ParseColour(argv[7]),
                            command);
     }
+    if (argc == 4 && std::strcmp(argv[1], "frames") == 0)
+        return Frames(display, xcb_window_t(std::strtoul(argv[2], nullptr, 0)), std::atof(argv[3]));
     std::fprintf(stderr, "usage: xwatch shown TITLE X Y RRGGBB -- PROGRAM...\n"
-                         "       xwatch painted WINDOW X Y W H RRGGBB -- COMMAND...\n");
+                         "       xwatch painted WINDOW X Y W H RRGGBB -- COMMAND...\n"
+                         "       xwatch frames WINDOW SECONDS\n");
     return 2;
 }

@@ -98,18 +98,6 @@ TEST_F(EngineSessionTest, EveryEndIsTaken)
     }
 }
 
-TEST_F(EngineSessionTest, TheSessionNamesOneGpuContext)
-{
-    const char* saved = std::getenv("WAYLAND_DISPLAY");
-    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
-    EXPECT_STREQ(MpvDevice::SessionGpuContext(), "wayland");
-    for (const char* value : {"", static_cast<const char*>(nullptr)}) {
-        value ? setenv("WAYLAND_DISPLAY", value, 1) : unsetenv("WAYLAND_DISPLAY");
-        EXPECT_STREQ(MpvDevice::SessionGpuContext(), "x11egl");
-    }
-    saved ? setenv("WAYLAND_DISPLAY", saved, 1) : unsetenv("WAYLAND_DISPLAY");
-}
-
 // A file that holds the engine up fails with the open error once its time is up; meanwhile
 // the event loop runs (timers fire, the window would paint) but no handler does: an event
 // raised during the wait comes after the open has returned. The next clip opens as usual.

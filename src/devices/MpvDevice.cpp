@@ -5,6 +5,7 @@
 #include "devices/FileProbe.h"
 #include "devices/HelperThread.h"
 #include "devices/MpvLibrary.h"
+#include "devices/VideoOutput.h"
 #include "media/EntryPolicy.h"
 
 #include <QElapsedTimer>
@@ -217,14 +218,6 @@ MpvDevice::~MpvDevice()
     RetireHandle();
 }
 
-// A Wayland session gets the Wayland context; everything else runs on X11 through EGL, which
-// falls back to software rendering on a machine without a GPU.
-const char* MpvDevice::SessionGpuContext()
-{
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return wayland && *wayland ? "wayland" : "x11egl";
-}
-
 // The engine makes and ends threads for every clip and every video window. With one malloc
 // arena per thread, the memory they free stays scattered over many arenas and the program grows
 // clip after clip (most where clips fail between good ones); a few arenas keep it flat.
@@ -244,11 +237,12 @@ void MpvDevice::EnsureHandle()
         throw EMCIDeviceError(ErrorText(MPV_ERROR_NOMEM));
     for (const auto& option : kOptions)
         SetOption(created.get(), option[0], option[1]);
-    SetOption(created.get(), "gpu-context", SessionGpuContext());
-    // Tests and headless runs choose the outputs (vo=null, ao=null); the program uses the
-    // engine's defaults.
-    if (const char* vo = std::getenv("SEQUORA_MPV_VO"))
-        SetOption(created.get(), "vo", vo);
+    const VideoOutput video = ChooseVideoOutput(ReadVideoOutputFacts());
+    SetOption(created.get(), "gpu-context", video.gpuContext.c_str());
+    if (video.output)
+        SetOption(created.get(), "vo", video.output->c_str());
+    // Tests and headless runs choose the sound output (ao=null); the program uses the
+    // engine's default.
     if (const char* ao = std::getenv("SEQUORA_MPV_AO"))
         SetOption(created.get(), "ao", ao);
     int status = Mpv().initialize(created.get());

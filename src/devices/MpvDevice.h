@@ -35,10 +35,6 @@ public:
     int Length() const override { return lengthMs; }
     bool HasVideo() const override { return hasVideo; }
 
-    // The GPU context named for the session: the engine's own probing of contexts can close
-    // descriptors it does not own, so it is never left to choose.
-    static const char* SessionGpuContext();
-
     // Sends a command to the engine as its own window or keys would (tests act as the user
     // with it). False when there is no engine.
     bool Command(std::initializer_list<const char*> args);
