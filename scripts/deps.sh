@@ -13,11 +13,10 @@ PACKAGES=(
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
   # tests of files that do not answer: a file system whose reads never return
   libfuse3-dev fuse3
-  # tests that read what a window says, as a screen reader does
-  at-spi2-core python3-pyatspi
   # tests of the desktop's media controls: a session bus, an MPRIS client, gdbus
   dbus-daemon playerctl libglib2.0-bin
-  # tests of what screen readers find: the accessibility bus and its Python client
+  # tests of what screen readers find (and of what a window says): the accessibility bus and
+  # its Python client
   at-spi2-core python3-pyatspi
   # tests of the choice of XWayland: a headless Wayland compositor, XWayland, Qt's Wayland backend
   weston xwayland qt6-wayland

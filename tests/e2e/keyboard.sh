@@ -60,22 +60,20 @@ for _ in $(seq 30); do
 done
 xwininfo -root -tree | grep -qF '"Informazioni su Sequora"' && fail "Return did not close the about box"
 
-key ctrl+m
-window=$(wait_window Sequora)
-for _ in $(seq 30); do
-  read -r _ _ _ height < <(client_geometry "$window")
-  [ "$height" -eq 55 ] && break
-  sleep 0.1
-done
-[ "$height" -eq 55 ] || fail "Ctrl+M did not switch to the compact strip (height $height)"
+# Ctrl+M, then waits for the main window to be the given height.
+switch_to_height() {
+  local want=$1 height=0
+  key ctrl+m
+  window=$(wait_window Sequora)
+  for _ in $(seq 30); do
+    read -r _ _ _ height < <(client_geometry "$window")
+    [ "$height" -eq "$want" ] && return 0
+    sleep 0.1
+  done
+  fail "Ctrl+M did not make the window $want high (height $height)"
+}
+switch_to_height 55     # the compact strip
 screenshot keyboard-strip
-key ctrl+m
-window=$(wait_window Sequora)
-for _ in $(seq 30); do
-  read -r _ _ _ height < <(client_geometry "$window")
-  [ "$height" -eq 208 ] && break
-  sleep 0.1
-done
-[ "$height" -eq 208 ] || fail "Ctrl+M did not bring the full window back (height $height)"
+switch_to_height 208    # the full window again
 stop_program || fail "the program did not end when asked"
 echo "keyboard: ok"
