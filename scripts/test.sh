@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds Sequora with its tests, starts the servers the tests use (an X server with a window
-# manager, a PulseAudio server with a null sink), runs every test (or those the arguments pick,
-# which go to ctest) and stops the servers again.
+# Builds Sequora with its tests, reads the program's sources with clang as well, starts the
+# servers the tests use (an X server with a window manager, a PulseAudio server with a null
+# sink), runs every test (or those the arguments pick, which go to ctest) and stops the servers
+# again.
 #
 # --sanitize (first argument): builds with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-sanitize/ instead and runs the suite there. Every process writes its reports to
@@ -14,7 +15,7 @@ build=build
 if [ "${1:-}" = "--sanitize" ]; then
   shift
   build=build-sanitize
-  scripts/deps.sh
+  scripts/deps.sh run build test
   flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQUORA_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
@@ -26,8 +27,11 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$logs/ubsan:log_exe_name=1
   export LSAN_OPTIONS=suppressions=$PWD/tests/sanitize/lsan.supp:print_suppressions=0
 else
-  # The CI path: a warning fails the build.
+  # The CI path: a warning fails the build, and the program's sources are read by clang as
+  # well, with the same flags (syntax and types only), so that both compilers take them.
+  scripts/deps.sh run build test
   scripts/build.sh -DSEQUORA_WERROR=ON
+  scripts/clang-check.sh build
 fi
 
 set +e
