@@ -44,9 +44,9 @@ int TForm1::AddFiles(const std::vector<std::string>& files)
             if (IsListFile(file)) {
                 LoadListFile(file);
             } else {
-                const int position = Lista->Append(file);
+                const int appended = Lista->Append(file);
                 if (firstClip < 0)
-                    firstClip = position;
+                    firstClip = appended;
             }
         } catch (...) {
             HandleEventException();

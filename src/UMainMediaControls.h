@@ -9,7 +9,7 @@ class TForm1;
 
 class TForm1MediaControls : public MediaControls {
 public:
-    explicit TForm1MediaControls(TForm1& form) : form(form) {}
+    explicit TForm1MediaControls(TForm1& window) : form(window) {}
 
     void Play() override;
     void Pause() override;

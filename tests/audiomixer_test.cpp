@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LineWithoutInformationIsLeftOut",
                  {Line{2, {VolumeControl({11, 11})}, true}, {2, {VolumeControl({1234, 1234})}}},
                  {1234, 1234, -1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 struct WriteCase {
     const char* name;
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"LineWithoutInformationIsLeftOut",
                   {Line{2, {VolumeControl({0, 0})}, true}, {2, {VolumeControl({0, 0})}}}, 5, -1,
                   0, {{1, 0, {5, 5}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(MixerWrite, FailedWriteIsIgnoredAndMuteStillWritten)
 {
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoMixerCase{"NoDestinations", true, {}, 0},
                       NoMixerCase{"NoLineAnswers", true, {Line{2, {}, true}, Line{1, {}, true}}, 0},
                       NoMixerCase{"OtherDeviceNumber", true, {{2, {VolumeControl({1, 1})}}}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(MixerLines, ListIsBuiltOnceAtOpeningAndTheDeviceClosesWithTheOwner)
 {

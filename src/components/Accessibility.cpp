@@ -38,8 +38,8 @@ bool WithinReach(const QWidget* control)
 // (the about box's) is a graphic, with nothing to press.
 class PressableInterface final : public QAccessibleWidget {
 public:
-    PressableInterface(QWidget* widget, std::function<bool()> bound, std::function<void()> click)
-        : QAccessibleWidget(widget, QAccessible::Button), bound(std::move(bound)), click(std::move(click))
+    PressableInterface(QWidget* widget, std::function<bool()> isBound, std::function<void()> clickIt)
+        : QAccessibleWidget(widget, QAccessible::Button), bound(std::move(isBound)), click(std::move(clickIt))
     {
     }
 
@@ -103,8 +103,8 @@ void DragThumbTo(TRxSlider& slider, int position)
 
 class ValueInterface final : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    ValueInterface(QWidget* widget, ValueReadings readings)
-        : QAccessibleWidget(widget, QAccessible::Slider), readings(std::move(readings))
+    ValueInterface(QWidget* widget, ValueReadings valueReadings)
+        : QAccessibleWidget(widget, QAccessible::Slider), readings(std::move(valueReadings))
     {
     }
 

@@ -35,7 +35,7 @@ QWidget* PaintedPart(QWidget* widget)
 
 } // namespace
 
-TBusyCursor::TBusyCursor(QWidget* shows) : shows(shows)
+TBusyCursor::TBusyCursor(QWidget* widget) : shows(widget)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }

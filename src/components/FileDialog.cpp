@@ -19,7 +19,7 @@ QString VideosFolder()
 
 } // namespace
 
-TFileDialog::TFileDialog(QObject* owner, bool save) : QObject(owner), save(save) {}
+TFileDialog::TFileDialog(QObject* owner, bool saves) : QObject(owner), save(saves) {}
 
 QStringList TFileDialog::QtNameFilters(const QString& filter)
 {

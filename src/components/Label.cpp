@@ -31,8 +31,8 @@ void TLabel::DrawOnto(QWidget* ancestor)
     placeParent = parentWidget();
     place = pos();
     setParent(ancestor);
-    for (QWidget* widget = placeParent; widget && widget != ancestor; widget = widget->parentWidget())
-        widget->installEventFilter(this);
+    for (QWidget* above = placeParent; above && above != ancestor; above = above->parentWidget())
+        above->installEventFilter(this);
     FollowPlace();
     raise();
     show();

@@ -24,7 +24,7 @@ void ReadListFile(const std::string& path, const TListEntrySink& appendEntry);
 class TListEntries {
 public:
     using Reader = std::function<std::string_view(std::size_t index)>;
-    TListEntries(std::size_t count, Reader entry) : count(count), entry(std::move(entry)) {}
+    TListEntries(std::size_t entryCount, Reader reader) : count(entryCount), entry(std::move(reader)) {}
     explicit TListEntries(const std::vector<std::string>& entries)
         : count(entries.size()), entry([&entries](std::size_t i) -> std::string_view { return entries[i]; }) {}
 

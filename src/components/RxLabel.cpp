@@ -20,10 +20,10 @@ void TRxLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setFont(font());
-    const QRect place = rect().adjusted(kShadowSize, kShadowSize, 0, 0);
+    const QRect textArea = rect().adjusted(kShadowSize, kShadowSize, 0, 0);
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
     painter.setPen(ToQColor(shadowColor));
-    painter.drawText(place.translated(-kShadowSize, -kShadowSize), flags, Caption());
+    painter.drawText(textArea.translated(-kShadowSize, -kShadowSize), flags, Caption());
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(place, flags, Caption());
+    painter.drawText(textArea, flags, Caption());
 }

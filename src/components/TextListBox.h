@@ -91,7 +91,7 @@ private:
 // Holds a list's update open for as long as it lives.
 class TListUpdate {
 public:
-    explicit TListUpdate(TTextListBox& list) : list(list) { list.BeginUpdate(); }
+    explicit TListUpdate(TTextListBox& updated) : list(updated) { list.BeginUpdate(); }
     ~TListUpdate() { list.EndUpdate(); }
     TListUpdate(const TListUpdate&) = delete;
     TListUpdate& operator=(const TListUpdate&) = delete;

@@ -79,7 +79,7 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
 
 public:
-    explicit MprisRootAdaptor(MprisService* service) : QDBusAbstractAdaptor(service), service(service) {}
+    explicit MprisRootAdaptor(MprisService* owner) : QDBusAbstractAdaptor(owner), service(owner) {}
 
     bool CanQuit() const { return true; }
     bool CanRaise() const { return true; }
@@ -132,7 +132,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanControl READ CanControl)
 
 public:
-    explicit MprisPlayerAdaptor(MprisService* service) : QDBusAbstractAdaptor(service), service(service) {}
+    explicit MprisPlayerAdaptor(MprisService* owner) : QDBusAbstractAdaptor(owner), service(owner) {}
 
     QString PlaybackStatus() const { return StatusText(Controls().PlaybackStatus()); }
     double Rate() const { return 1.0; }
@@ -285,12 +285,12 @@ void MprisPlayerAdaptor::OpenUri(const QString& Uri)
 
 // --- The service -----------------------------------------------------------------------------
 
-MprisService::MprisService(MediaControls& controls) : MprisService(controls, QDBusConnection::sessionBus())
+MprisService::MprisService(MediaControls& served) : MprisService(served, QDBusConnection::sessionBus())
 {
 }
 
-MprisService::MprisService(MediaControls& controls, QDBusConnection connection)
-    : controls(controls), bus(std::move(connection))
+MprisService::MprisService(MediaControls& served, QDBusConnection connection)
+    : controls(served), bus(std::move(connection))
 {
     if (!bus.isConnected())
         return;
@@ -372,8 +372,8 @@ MprisService::LaterReply MprisService::ReplyLater()
     return LaterReply(connection(), message());
 }
 
-MprisService::LaterReply::LaterReply(QDBusConnection bus, QDBusMessage call)
-    : bus(std::move(bus)), call(std::move(call))
+MprisService::LaterReply::LaterReply(QDBusConnection replyBus, QDBusMessage pendingCall)
+    : bus(std::move(replyBus)), call(std::move(pendingCall))
 {
 }
 

@@ -56,7 +56,7 @@ void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 // one drops them, and the default handler is back when it goes.
 class QuietAlsaErrors {
 public:
-    explicit QuietAlsaErrors(bool quiet) : quiet(quiet)
+    explicit QuietAlsaErrors(bool isQuiet) : quiet(isQuiet)
     {
         if (quiet)
             snd_lib_error_set_handler(&IgnoreAlsaError);

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 
-TAudioMixer::TAudioMixer(QObject* owner, int mixerId) : QObject(owner), mixerId(mixerId)
+TAudioMixer::TAudioMixer(QObject* owner, int id) : QObject(owner), mixerId(id)
 {
     if (mixerId != 0)
         return;

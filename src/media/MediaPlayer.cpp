@@ -28,7 +28,7 @@ private:
 // exception, a change in whether the mode reads Playing is told.
 class TMediaPlayer::PlayingWatch {
 public:
-    explicit PlayingWatch(TMediaPlayer& player) : player(player) {}
+    explicit PlayingWatch(TMediaPlayer& watched) : player(watched) {}
     ~PlayingWatch() { player.ReportPlaying(); }
     PlayingWatch(const PlayingWatch&) = delete;
     PlayingWatch& operator=(const PlayingWatch&) = delete;

@@ -35,7 +35,7 @@ public:
     // Clips the device can open; "clip.avi" (1000 ms, video), "sound.wav" (1000 ms, no
     // video), "short.avi" (9 ms, video) and "picture.jpg" (0 ms, video) are there from the
     // start, and "broken.avi" fails with kOpenError.
-    void AddClip(const std::string& name, Clip clip) { clips[name] = clip; }
+    void AddClip(const std::string& name, Clip added) { clips[name] = added; }
     void AddUnopenable(const std::string& name, const std::string& error) { errors[name] = error; }
     static constexpr const char* kOpenError = "The file is not a video";
 

@@ -46,8 +46,8 @@ bool FakeMixerDevice::WriteControl(int destination, int control, const MixerValu
     return true;
 }
 
-ScopedFakeMixer::ScopedFakeMixer(std::vector<FakeMixerDevice::Line> lines, bool present)
-    : lines(std::move(lines)), present(present)
+ScopedFakeMixer::ScopedFakeMixer(std::vector<FakeMixerDevice::Line> mixerLines, bool isPresent)
+    : lines(std::move(mixerLines)), present(isPresent)
 {
 }
 

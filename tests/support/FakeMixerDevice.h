@@ -27,7 +27,7 @@ public:
         bool operator==(const Write&) const = default;
     };
 
-    explicit FakeMixerDevice(std::vector<Line> lines) : lines(std::move(lines)) {}
+    explicit FakeMixerDevice(std::vector<Line> mixerLines) : lines(std::move(mixerLines)) {}
     ~FakeMixerDevice() override { if (onClose) onClose(); }
 
     std::uintptr_t Handle() const override { return 0x5EC0; }
