@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     PreferXWayland();
     // The sound server is reached, and the fonts are found, while the application and the
     // window are built.
-    RealDevices::OpenMixerAhead();
+    RealDevices::Install();
     const TFontConfigWarmup fonts;
     TApplication application(argc, argv);
     const std::vector<std::string> files = FileArguments(argc, argv);
@@ -58,8 +58,6 @@ int main(int argc, char** argv)
         return 0;
     application.Initialize();
     application.SetTitle("Sequora");
-    MediaDeviceFactory::Install(RealDevices::MakeMediaDevice);
-    MixerDeviceFactory::Install(RealDevices::OpenMixerDevice);
     auto form = std::make_unique<TForm1>();
     form->show();
     // The files are opened from the event loop, so that a request to end is heard while the

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,40 @@ TEST_F(EventDoorTest, AFailingRequestShowsItsErrorAfterTheWait)
     ASSERT_EQ(dialogs.errorBoxes.size(), 1u);
     EXPECT_EQ(dialogs.errorBoxes[0].text, "No MCI device open.");
     EXPECT_FALSE(dialogs.errorBoxes[0].openedInAWait);
+}
+
+// Everything that follows the window's state hears that handlers ran, once for handlers that
+// ran in a row; a listener that has ended hears nothing.
+TEST_F(EventDoorTest, EveryListenerHearsOnceThatHandlersRan)
+{
+    int first = 0, second = 0, ended = 0;
+    const THandlersRanListener one([&] { ++first; });
+    const THandlersRanListener two([&] { ++second; });
+    {
+        const THandlersRanListener gone([&] { ++ended; });
+    }
+    EventDoor::Run([] {});
+    EventDoor::Run([] {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first > 0 && second > 0; }));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(ended, 0);
+}
+
+// A listener ended by another while they are told is not called afterwards.
+TEST_F(EventDoorTest, AListenerEndedWhileListenersAreToldIsNotCalled)
+{
+    int heardByLater = 0;
+    bool heardByFirst = false;
+    std::optional<THandlersRanListener> later;
+    const THandlersRanListener first([&] {
+        heardByFirst = true;
+        later.reset();
+    });
+    later.emplace([&] { ++heardByLater; });
+    EventDoor::Run([] {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heardByFirst; }));
+    EXPECT_EQ(heardByLater, 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -215,7 +216,8 @@ public:
     HandlerScope& operator=(const HandlerScope&) = delete;
 };
 
-std::function<void()> handlersRanListener;
+// What each listener calls, for as long as it lives.
+std::vector<const std::function<void()>*> handlersRanListeners;
 bool handlersRanPosted = false;
 
 } // namespace
@@ -307,20 +309,29 @@ int Violations()
 
 } // namespace EventDoor
 
-void SetHandlersRanListener(std::function<void()> listener)
+THandlersRanListener::THandlersRanListener(std::function<void()> heardCall) : heard(std::move(heardCall))
 {
-    handlersRanListener = std::move(listener);
+    handlersRanListeners.push_back(&heard);
+}
+
+THandlersRanListener::~THandlersRanListener()
+{
+    std::erase(handlersRanListeners, &heard);
 }
 
 // Many handlers in a row (the position timer while a clip plays) are told as one.
 void NoteHandlerRan()
 {
-    if (!handlersRanListener || handlersRanPosted || !QCoreApplication::instance())
+    if (handlersRanListeners.empty() || handlersRanPosted || !QCoreApplication::instance())
         return;
     handlersRanPosted = true;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [] {
         handlersRanPosted = false;
-        if (handlersRanListener)
-            handlersRanListener();
+        // A listener may end another, or itself, while it is told.
+        const auto told = handlersRanListeners;
+        for (const auto* listener : told) {
+            if (std::find(handlersRanListeners.begin(), handlersRanListeners.end(), listener) != handlersRanListeners.end())
+                (*listener)();
+        }
     }, Qt::QueuedConnection);
 }

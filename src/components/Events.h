@@ -86,8 +86,18 @@ int Violations();
 
 // Whatever follows the window's state from outside (the desktop's media controls) is told,
 // through the event queue, after handlers have run, instead of polling: every change of state
-// the program makes comes from a handler. One listener at a time; null removes it.
-void SetHandlersRanListener(std::function<void()> listener);
+// the program makes comes from a handler. Any number may follow, each for as long as its
+// listener lives; handlers that run in a row are told as one.
+class THandlersRanListener {
+public:
+    explicit THandlersRanListener(std::function<void()> heard);
+    ~THandlersRanListener();
+    THandlersRanListener(const THandlersRanListener&) = delete;
+    THandlersRanListener& operator=(const THandlersRanListener&) = delete;
+
+private:
+    const std::function<void()> heard;
+};
 void NoteHandlerRan();
 
 namespace EventDoor {

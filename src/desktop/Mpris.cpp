@@ -315,14 +315,14 @@ MprisService::MprisService(MediaControls& served, QDBusConnection connection)
     if (!heard.clip.empty())
         ++trackNumber;
     sinceHeard.start();
-    SetHandlersRanListener([this] { Refresh(); });
+    handlersRan.emplace([this] { Refresh(); });
 }
 
 MprisService::~MprisService()
 {
     if (serviceName.isEmpty())
         return;
-    SetHandlersRanListener(nullptr);
+    handlersRan.reset();
     bus.unregisterService(serviceName);
     bus.unregisterObject(QLatin1String(kObjectPath));
 }

@@ -4,6 +4,7 @@
 // program's MediaControls; clients are told of a change of status, clip or position only when
 // one happens.
 
+#include "components/Events.h"
 #include "desktop/MediaControls.h"
 
 #include <QDBusConnection>
@@ -87,4 +88,6 @@ private:
     Heard heard;
     QElapsedTimer sinceHeard;
     quint64 trackNumber = 0;
+    // Follows the window's handlers while the service is registered.
+    std::optional<THandlersRanListener> handlersRan;
 };

@@ -2,6 +2,7 @@
 
 #include "devices/AlsaMixerDevice.h"
 #include "devices/MpvDevice.h"
+#include "media/DeviceFactory.h"
 
 namespace RealDevices {
 
@@ -19,9 +20,11 @@ std::unique_ptr<MixerDevice> OpenMixerDevice(bool quiet)
     return AlsaMixerDevice::Open(kMixerName, quiet);
 }
 
-void OpenMixerAhead()
+void Install()
 {
     AlsaMixerDevice::OpenAhead(kMixerName);
+    MediaDeviceFactory::Install(MakeMediaDevice);
+    MixerDeviceFactory::Install(OpenMixerDevice);
 }
 
 } // namespace RealDevices
