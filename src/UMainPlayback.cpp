@@ -2,12 +2,21 @@
 // the position slider with its timer.
 #include "UMain.h"
 
+namespace {
+
+// Never true on this platform (the player has no door), but the checks stay as designed.
+bool DoorOpen(const TMediaPlayer& player)
+{
+    return player.Mode() == mpOpen;
+}
+
+} // namespace
+
 // Opens the clip named in FileName (unless the device reports its door open), gives the slider
 // the clip's range and plays from its start.
 void TForm1::StartClip()
 {
-    // Never Open on this platform (the player has no door), but the check stays as designed.
-    if (Player->Mode() != mpOpen)
+    if (!DoorOpen(*Player))
         Player->Open();
     Slider->SetMinValue(0);
     Slider->SetMaxValue(Player->Length());
@@ -20,8 +29,7 @@ void TForm1::StartClip()
 void TForm1::OpenCurrentEntry()
 {
     try {
-        // Never Open on this platform (the player has no door), but the check stays as designed.
-        if (Player->Mode() == mpOpen)
+        if (DoorOpen(*Player))
             Player->Close();
         Player->FileName = Lista->Entry(Lista->ItemIndex());
         StartClip();
@@ -33,8 +41,7 @@ void TForm1::ApriFileVideo1Click(TObject*)
 {
     if (!OpenDialog1->Execute())
         return;
-    // Never Open on this platform (the player has no door), but the check stays as designed.
-    if (Player->Mode() == mpOpen)
+    if (DoorOpen(*Player))
         Player->Close();
     Player->FileName = OpenDialog1->FileName;
     Timer1->SetEnabled(true);
@@ -122,8 +129,7 @@ void TForm1::PlayerNotify(TObject*)
     if (Lista->ItemIndex() >= Lista->Count() - 1)
         return;
     Lista->SetItemIndex(Lista->ItemIndex() + 1);
-    // Never Open on this platform (the player has no door), but the check stays as designed.
-    if (Player->Mode() == mpOpen)
+    if (DoorOpen(*Player))
         Player->Close();
     Player->FileName = Lista->Entry(Lista->ItemIndex());
     StartClip();
