@@ -1,7 +1,6 @@
 # Shared by the whole-program benchmarks: a display, a sound server and a session bus of the
-# run's own (Xvfb with openbox, PulseAudio with a null sink reached through ALSA's pulse plugin,
-# dbus-daemon), as a desktop session has them, started here and stopped when the script ends,
-# and readings of a running process.
+# run's own, as a desktop session has them (scripts/servers.sh, the servers the tests run
+# under), started here and stopped when the script ends, and readings of a running process.
 set -euo pipefail
 
 quick=0
@@ -10,41 +9,22 @@ build=$(realpath "${1:-build}")
 for tool in "$build/sequora" "$build/bench/bare_window" "$build/bench/xwatch"; do
   [ -x "$tool" ] || { echo "missing $tool: build first (scripts/build.sh)" >&2; exit 1; }
 done
-for command in Xvfb openbox pulseaudio pactl xdotool dbus-daemon; do
+for command in Xvfb openbox wmctrl pulseaudio pactl xdotool dbus-daemon; do
   command -v "$command" >/dev/null || { echo "SKIP: $command is missing (scripts/deps.sh)"; exit 77; }
 done
 
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/servers.sh"
 work=$(mktemp -d /tmp/sequora-bench.XXXXXX)
-server_pids=()
 program_pids=()
 stop_all() {
-  for pid in "${program_pids[@]}" "${server_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  for pid in "${program_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_servers
   rm -rf "$work"
 }
 trap stop_all EXIT
-
-export DISPLAY=:$((300 + RANDOM % 200))
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 & server_pids+=($!)
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-openbox >"$work/openbox.log" 2>&1 & server_pids+=($!)
-
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_RUNTIME_DIR" "$work/home" && chmod 700 "$XDG_RUNTIME_DIR"
-export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
-HOME=$work/home pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
-  --log-target=file:"$work/pulse.log" -L "module-native-protocol-unix auth-anonymous=1" \
-  -L "module-null-sink sink_name=bench_null" -L "module-always-sink" & server_pids+=($!)
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
-pactl set-default-sink bench_null
-printf 'pcm.!default { type pulse }\nctl.!default { type pulse }\n' >"$work/asoundrc"
-export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/asoundrc
 # Without a session bus, Qt's accessibility bridge tries to start one for the display (a fork
 # of the program) and the media controls have nowhere to register; a desktop always has one.
-bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
-server_pids+=("${bus##*$'\n'}")
-sleep 0.5   # let the window manager settle
+start_servers --bus
 
 # The colours the benchmarks look for: the play list's background, and the entries' text.
 list_blue=0a246a
