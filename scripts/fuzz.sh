@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 targets=("${2:-listfile_fuzz}")
 [ $# -ge 2 ] || targets=(listfile_fuzz listfile_io_fuzz entrypolicy_fuzz entrystore_fuzz)
-scripts/deps.sh
+scripts/deps.sh build test
 # A build-fuzz/ configured from the whole program (as it once was) is configured again from the
 # fuzz project; its working corpus stays.
 if [ -f build-fuzz/CMakeCache.txt ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$PWD/fuzz" build-fuzz/CMakeCache.txt; then

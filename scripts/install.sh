@@ -3,8 +3,9 @@
 # needs and registers its menu entry, icon and list-file type (sudo when not root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
-cmake -S . -B build-install -DCMAKE_BUILD_TYPE=Release -DSEQUORA_TESTS=OFF -DSEQUORA_BENCH=OFF >/dev/null
+scripts/deps.sh run build
+cmake -S . -B build-install -DCMAKE_BUILD_TYPE=Release -DSEQUORA_TESTS=OFF -DSEQUORA_BENCH=OFF \
+  -DSEQUORA_FUZZERS=OFF >/dev/null
 cmake --build build-install -j2 --target sequora
 (cd build-install && cpack -G DEB >/dev/null)
 deb=$(ls "$PWD"/build-install/sequora_*.deb)
