@@ -1,6 +1,7 @@
 // Program start: the application object, its title, the devices, the main window, the files
 // handed over on the command line, the desktop's media controls, the event loop.
 #include "UMain.h"
+#include "UMainArtwork.h"
 #include "UMainMediaControls.h"
 #include "components/Application.h"
 #include "components/FontConfigWarmup.h"
@@ -10,6 +11,8 @@
 #include "devices/MpvDevice.h"
 #include "devices/RealDevices.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QMetaObject>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +61,8 @@ int main(int argc, char** argv)
         return 0;
     application.Initialize();
     application.SetTitle("Sequora");
+    // The program's icon is every window's: the video window carries it too.
+    QApplication::setWindowIcon(QIcon(Artwork::ProgramIcon()));
     MediaDeviceFactory::Install(RealDevices::MakeMediaDevice);
     MixerDeviceFactory::Install(RealDevices::OpenMixerDevice);
     auto form = std::make_unique<TForm1>();
