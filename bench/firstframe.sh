@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The first video frame of a clip handed over at start: from the program's start to its video
 # window on the screen with the clip's picture painted in it (the X server's own pixels, read
-# by build/bench/xwatch), against `mpv --vo=x11` started the same way. Runs each several times,
-# interleaved, and prints the medians in milliseconds.
-# Usage: scripts/with-servers.sh bench/firstframe.sh [build dir] [runs]
+# by build/bench/xwatch), against `mpv --vo=x11` started the same way, and against the program of
+# another build when one is named (an earlier one, say). Runs each several times, interleaved,
+# and prints the medians in milliseconds.
+# Usage: scripts/with-servers.sh bench/firstframe.sh [build dir] [runs] [other build dir]
 # (the test servers: an X server with a window manager and a sound server, so that no warning
 # box holds up the clip)
 set -euo pipefail
 build=$(realpath "${1:-build}")
 runs=${2:-7}
+other=${3:+$(realpath "$3")}
 [ -n "${DISPLAY:-}" ] || { echo "run it through scripts/with-servers.sh" >&2; exit 2; }
 work=$(mktemp -d /tmp/sequora-firstframe.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -30,11 +32,14 @@ first_frame() {
 }
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
-: >"$work/program"; : >"$work/mpv"
+: >"$work/program"; : >"$work/mpv"; : >"$work/other"
 for _ in $(seq "$runs"); do
   first_frame "$build/sequora" >>"$work/program"
+  [ -z "$other" ] || first_frame "$other/sequora" >>"$work/other"
   first_frame mpv --no-config --vo=x11 --ao=null --keep-open=yes --title='${filename}' >>"$work/mpv"
 done
+report() { printf '  %-14s %8s ms   (all: %s)\n' "$1" "$(median <"$2")" "$(tr '\n' ' ' <"$2")"; }
 echo "first painted frame, median of $runs ($(uptime | sed 's/.*load/load/')):"
-echo "  program       $(median <"$work/program") ms   (all: $(tr '\n' ' ' <"$work/program"))"
-echo "  mpv --vo=x11  $(median <"$work/mpv") ms   (all: $(tr '\n' ' ' <"$work/mpv"))"
+report program "$work/program"
+[ -z "$other" ] || report "other build" "$work/other"
+report "mpv --vo=x11" "$work/mpv"
