@@ -102,11 +102,10 @@ const char* const kOptions[][2] = {
     {"image-display-duration", "0"},
     // The video window, where the engine makes its own: the clip's file name as its title
     // (expanded by the engine, never from the entry's text, so a "$" in a name stays a "$"),
-    // and the program's name as its window class and Wayland app id, so that task bars group
-    // it with the main window and show the program's icon.
+    // and the program's name as its window class, so that task bars group it with the main
+    // window.
     {"title", "${filename}"},
     {"x11-name", "sequora"},
-    {"wayland-app-id", "sequora"},
     // A large video opens within most of the screen, so that the main window stays in reach.
     {"autofit-larger", "80%x80%"},
 };
@@ -240,6 +239,9 @@ void MpvDevice::EnsureHandle()
         throw EMCIDeviceError(ErrorText(MPV_ERROR_NOMEM));
     for (const auto& option : kOptions)
         SetOption(created.get(), option[0], option[1]);
+    // Where the engine makes its own Wayland window, it says it is Sequora's. An engine built
+    // without Wayland has no such option and no such window, so its refusal costs nothing.
+    Mpv().set_option_string(created.get(), "wayland-app-id", "sequora");
     VideoOutputFacts facts = ReadVideoOutputFacts();
     if (VideoWindow::Supported()) {
         if (!videoWindow)

@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <xcb/xcb.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -63,6 +65,44 @@ bool FlagOf(const mpv_event_property& property)
 std::int64_t IntOf(const mpv_event_property& property)
 {
     return property.format == MPV_FORMAT_INT64 ? *static_cast<const std::int64_t*>(property.data) : 0;
+}
+
+// The window manager's size hints (ICCCM WM_SIZE_HINTS): 18 numbers, the flags first; with
+// the aspect flag set, the smallest and largest shape follow the size limits and increments.
+constexpr std::uint32_t kHintCount = 18;
+constexpr std::uint32_t kAspectFlag = 1u << 7;
+constexpr std::uint32_t kAspectField = 11;   // min numerator, denominator, max ones
+
+xcb_connection_t* QtConnection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Adds the shape to the hints Qt wrote for the window, so that the window manager keeps the
+// window the video's shape when the user resizes it, as it did the engine's own window. Sent
+// on Qt's own connection, after the hints Qt sent.
+void AddAspectHint(WId window, QSize shape)
+{
+    xcb_connection_t* connection = QtConnection();
+    if (!connection || shape.isEmpty())
+        return;
+    std::uint32_t hints[kHintCount] = {};
+    const auto cookie = xcb_get_property(connection, 0, static_cast<xcb_window_t>(window),
+                                         XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, kHintCount);
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+        if (reply->format == 32) {
+            const auto length = std::min<std::uint32_t>(xcb_get_property_value_length(reply) / 4, kHintCount);
+            std::memcpy(hints, xcb_get_property_value(reply), length * 4);
+        }
+        std::free(reply);
+    }
+    hints[0] |= kAspectFlag;
+    hints[kAspectField] = hints[kAspectField + 2] = static_cast<std::uint32_t>(shape.width());
+    hints[kAspectField + 1] = hints[kAspectField + 3] = static_cast<std::uint32_t>(shape.height());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window),
+                        XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, kHintCount, hints);
+    xcb_flush(connection);
 }
 
 } // namespace
@@ -178,6 +218,7 @@ void VideoWindow::SetVideoShown(bool shown)
         showFullScreen();
     else
         show();
+    AddAspectHint(winId(), videoSize);
 }
 
 // The window takes a clip's size when the size changes, as the engine's own window did; a
@@ -193,6 +234,7 @@ void VideoWindow::SetVideoSize(QSize size)
     if (isFullScreen())
         setGeometry(QRect(geometry().topLeft(), fitted));   // the normal size, for later
     resize(fitted);
+    AddAspectHint(winId(), videoSize);
 }
 
 void VideoWindow::SetFullscreen(bool on)
@@ -204,6 +246,7 @@ void VideoWindow::SetFullscreen(bool on)
         showFullScreen();
     else
         showNormal();
+    AddAspectHint(winId(), videoSize);
 }
 
 void VideoWindow::PressKey(const std::string& name)

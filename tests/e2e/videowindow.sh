@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The video window is Sequora's: with the default outputs under the test X server, the window
 # a clip's video shows in has the program's window class and icon (those of the main window),
-# opens at the clip's size, takes its keys (Space plays and pauses through the same handler as
+# opens at the clip's size and asks to keep its shape, takes its keys (Space plays and pauses through the same handler as
 # the "Pausa" picture, "f" switches fullscreen), and closing it lets the clip go while the
 # program goes on. A clip without video opens no window. Under a headless Wayland compositor
 # without XWayland, the engine's own Wayland window has the program's app id; that part skips,
@@ -51,6 +51,9 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ "$vw" -eq 320 ] && [ "$vh" -eq 240 ] || fail "the video window is ${vw}x$vh, not the clip's 320x240"
+# The window manager is asked to keep the window the clip's shape, as the engine's own asked.
+xprop -id "$video" WM_NORMAL_HINTS | grep -q 'minimum aspect ratio: 320/240' ||
+  fail "the video window does not ask for the clip's shape: $(xprop -id "$video" WM_NORMAL_HINTS)"
 screenshot videowindow-shown
 
 # Its keys, wherever the pointer is: Space pauses and plays as the "Pausa" picture does.
