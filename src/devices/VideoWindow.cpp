@@ -2,6 +2,7 @@
 
 #include "devices/MpvLibrary.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -142,6 +143,30 @@ VideoWindow::VideoWindow(EngineCommand command) : command(std::move(command))
     // Closing the main window ends the program, whether a video shows or not.
     setAttribute(Qt::WA_QuitOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
+    qApp->installEventFilter(this);
+}
+
+// Qt leaves the program running while any top-level window shows, whatever its attributes, so
+// the video window itself watches the program's windows close.
+bool VideoWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && watched != this)
+        QMetaObject::invokeMethod(this, [this] { EndWithTheProgramsWindows(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+// The program ends when the last of its own windows closes, as it would without a video
+// showing: the video window never keeps it running.
+void VideoWindow::EndWithTheProgramsWindows()
+{
+    if (!isVisible() || !QGuiApplication::quitOnLastWindowClosed())
+        return;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget* window : windows)
+        if (window != this && window->isVisible() && window->testAttribute(Qt::WA_QuitOnClose))
+            return;
+    hide();
+    QCoreApplication::quit();
 }
 
 bool VideoWindow::Supported()

@@ -47,6 +47,7 @@ public:
     void EngineGone();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -59,6 +60,7 @@ private:
     void SetVideoSize(QSize size);
     void SetFullscreen(bool on);
     void PressKey(const std::string& name);
+    void EndWithTheProgramsWindows();
 
     EngineCommand command;
     bool videoShown = false;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The video window is Sequora's: with the default outputs under the test X server, the window
 # a clip's video shows in has the program's window class and icon (those of the main window),
-# opens at the clip's size and asks to keep its shape, takes its keys (Space plays and pauses through the same handler as
-# the "Pausa" picture, "f" switches fullscreen), and closing it lets the clip go while the
-# program goes on. A clip without video opens no window. Under a headless Wayland compositor
+# opens at the clip's size and asks to keep its shape, takes its keys (Space plays and pauses
+# through the same handler as the "Pausa" picture, "f" switches fullscreen), closing it lets
+# the clip go while the program goes on, and closing the main window ends the program while a
+# video shows. A clip without video opens no window. Under a headless Wayland compositor
 # without XWayland, the engine's own Wayland window has the program's app id; that part skips,
 # saying why, where the compositor cannot start.
 source "$(dirname "$0")/lib.sh"
@@ -79,7 +80,7 @@ for _ in $(seq 50); do
 done
 [ "$vw" -eq 320 ] || fail "Esc left the window ${vw}x$vh"
 
-# Closing it lets the clip go; the program goes on, and the next clip opens the window again.
+# Closing it lets the clip go; the program goes on.
 wmctrl -i -c "$video"
 for _ in $(seq 50); do viewable "$video" || break; sleep 0.1; done
 viewable "$video" && fail "the video window stayed open when closed"
@@ -96,6 +97,15 @@ for id in $(xwininfo -root -tree | { grep -F '"Suono.wav":' || true; } | awk '{p
   viewable "$id" && fail "a window opened for a clip without video"
 done
 stop_program || fail "the program did not end when asked"
+
+# Closing the main window ends the program while a video shows, as it does without one.
+start_program "$program" "$clip"
+main=$(wait_window Sequora)
+video=$(video_client Finestra.avi)
+wmctrl -i -c "$main"
+for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program went on with only the video window"
+program_pid=""
 echo "X11: ok"
 
 # Wayland without XWayland: the engine's own window, with the program's app id.
