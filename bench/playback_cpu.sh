@@ -7,9 +7,11 @@
 #   - idle CPU and wake-ups per second with an empty list and with a paused clip.
 # Frames are counted on the X server (drawing reported by the Damage extension), the same way
 # for every player; dropped = the clip's 25 fps times the span, less the frames drawn.
-# Usage: bench/playback_cpu.sh [build dir]   (run scripts/build.sh first)
+# With a second build named, its program plays in the same run too (an earlier build, say).
+# Usage: bench/playback_cpu.sh [build dir] [other build dir]   (run scripts/build.sh first)
 set -euo pipefail
 build=$(realpath "${1:-build}")
+other=${2:+$(realpath "$2")}
 work=$(mktemp -d /tmp/sequora-bench.XXXXXX)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
@@ -37,7 +39,13 @@ ticks() { awk '{print $14 + $15 + $16 + $17}' "/proc/$1/stat"; }   # own and rea
 switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/{n += $2} END{print n}'; }
 hz=$(getconf CLK_TCK)
 now() { date +%s.%N; }
-window_named() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | grep -v ' 1x1+' | awk '{print $1}' | head -n 1; }
+# The shown window with this name (a player may name a window before it shows it).
+window_named() {
+  local id
+  for id in $(xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | grep -v ' 1x1+' | awk '{print $1}'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable' && { echo "$id"; return; }
+  done
+}
 wait_named() { for _ in $(seq 1000); do [ -n "$(window_named "$1")" ] && return; sleep 0.005; done; echo "no window $1" >&2; exit 1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{if (b == 0) print "inf"; else printf "%.2f", a / b}'; }
 
@@ -77,6 +85,7 @@ play_one() {
     mpv-default) mpv --no-config --ao=null --keep-open=yes --title='${filename}' "$clip" >/dev/null 2>&1 & pid=$! ;;
     program) "$build/sequora" "$clip" >/dev/null 2>&1 & pid=$! ;;
     program-gpu) SEQUORA_MPV_VO=gpu "$build/sequora" "$clip" >/dev/null 2>&1 & pid=$! ;;
+    program-other) "$other/sequora" "$clip" >/dev/null 2>&1 & pid=$! ;;
   esac
   pids+=($pid)
   case $who in program*) answer_start "$pid" >/dev/null ;; esac
@@ -90,7 +99,7 @@ play_one() {
 for size in 640x480 1920x1080; do
   clip=$(clip_of "$size")
   declare -A cpu=() dropped=()
-  for who in program program-gpu mpv-x11 mpv-default; do
+  for who in program program-gpu mpv-x11 mpv-default ${other:+program-other}; do
     read -r "cpu[$who]" "dropped[$who]" < <(play_one "$who" "$clip")
   done
   echo "playing $size (CPU % of a core, frames dropped of $((fps * seconds))):"
@@ -99,6 +108,8 @@ for size in 640x480 1920x1080; do
     "program, GPU output (as before)" "${cpu[program-gpu]}" "${dropped[program-gpu]}" \
     "mpv --vo=x11" "${cpu[mpv-x11]}" "${dropped[mpv-x11]}" \
     "mpv, its default outputs" "${cpu[mpv-default]}" "${dropped[mpv-default]}"
+  [ -z "$other" ] || printf '  %-34s %6s%%  %4s dropped\n' "other build (its own outputs)" \
+    "${cpu[program-other]}" "${dropped[program-other]}"
   echo "  ratio program / mpv --vo=x11: $(ratio "${cpu[program]}" "${cpu[mpv-x11]}")," \
        "program / mpv default: $(ratio "${cpu[program]}" "${cpu[mpv-default]}")," \
        "GPU output / mpv --vo=x11: $(ratio "${cpu[program-gpu]}" "${cpu[mpv-x11]}")"

@@ -1,6 +1,7 @@
 // Program start: the application object, its title, the devices, the main window, the files
 // handed over on the command line, the desktop's media controls, the event loop.
 #include "UMain.h"
+#include "UMainArtwork.h"
 #include "UMainMediaControls.h"
 #include "components/Application.h"
 #include "components/FontConfigWarmup.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
         return 0;
     application.Initialize();
     application.SetTitle("Sequora");
+    application.SetIcon(Artwork::ProgramIcon());
     auto form = std::make_unique<TForm1>();
     form->show();
     // The files are opened from the event loop, so that a request to end is heard while the

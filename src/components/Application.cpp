@@ -5,6 +5,7 @@
 #include "components/Termination.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -190,6 +191,11 @@ void TApplication::Initialize()
 {
     QApplication::setQuitOnLastWindowClosed(true);
     InstallAccessibility();
+}
+
+void TApplication::SetIcon(const QPixmap& picture)
+{
+    QApplication::setWindowIcon(QIcon(picture));
 }
 
 void TApplication::SetTitle(const QString& value)

@@ -6,6 +6,7 @@
 #include "devices/HelperThread.h"
 #include "devices/MpvLibrary.h"
 #include "devices/VideoOutput.h"
+#include "devices/VideoWindow.h"
 #include "media/EntryPolicy.h"
 
 #include <QElapsedTimer>
@@ -99,9 +100,10 @@ const char* const kOptions[][2] = {
     {"hr-seek", "yes"},
     {"force-window", "no"},
     {"image-display-duration", "0"},
-    // The video window: the clip's file name as its title (expanded by the engine, never
-    // from the entry's text, so a "$" in a name stays a "$"), and the program's name as its
-    // window class, so that task bars group it with the main window.
+    // The video window, where the engine makes its own: the clip's file name as its title
+    // (expanded by the engine, never from the entry's text, so a "$" in a name stays a "$"),
+    // and the program's name as its window class, so that task bars group it with the main
+    // window.
     {"title", "${filename}"},
     {"x11-name", "sequora"},
     // A large video opens within most of the screen, so that the main window stays in reach.
@@ -237,7 +239,19 @@ void MpvDevice::EnsureHandle()
         throw EMCIDeviceError(ErrorText(MPV_ERROR_NOMEM));
     for (const auto& option : kOptions)
         SetOption(created.get(), option[0], option[1]);
-    const VideoOutput video = ChooseVideoOutput(ReadVideoOutputFacts());
+    // Where the engine makes its own Wayland window, it says it is Sequora's. An engine built
+    // without Wayland has no such option and no such window, so its refusal costs nothing.
+    Mpv().set_option_string(created.get(), "wayland-app-id", "sequora");
+    VideoOutputFacts facts = ReadVideoOutputFacts();
+    if (VideoWindow::Supported()) {
+        if (!videoWindow)
+            videoWindow = std::make_unique<VideoWindow>([this](std::initializer_list<const char*> args) { Command(args); });
+        videoWindow->AttachEngine(created.get());
+        // The engine draws into an X11 window of ours, also under a Wayland session.
+        facts.x11 = true;
+        facts.wayland = false;
+    }
+    const VideoOutput video = ChooseVideoOutput(facts);
     SetOption(created.get(), "gpu-context", video.gpuContext.c_str());
     if (video.output)
         SetOption(created.get(), "vo", video.output->c_str());
@@ -253,6 +267,8 @@ void MpvDevice::EnsureHandle()
     Mpv().observe_property(created.get(), 0, "time-pos", MPV_FORMAT_DOUBLE);
     Mpv().observe_property(created.get(), 0, "eof-reached", MPV_FORMAT_FLAG);
     Mpv().observe_property(created.get(), 0, "pause", MPV_FORMAT_FLAG);
+    if (videoWindow)
+        videoWindow->WatchEngine(created.get());
     for (const auto& binding : kKeyBindings) {
         const char* keybind[] = {"keybind", binding[0], binding[1], nullptr};
         Mpv().command(created.get(), keybind);
@@ -272,6 +288,8 @@ void MpvDevice::RetireHandle()
         return;
     mpv_handle* ending = handle.release();
     Mpv().set_wakeup_callback(ending, nullptr, nullptr);
+    if (videoWindow)
+        videoWindow->EngineGone();
     ++enginesEnding;
     try {
         StartHelperThread([ending, waker = EngineEndWaker()] {
@@ -357,6 +375,8 @@ void MpvDevice::Drain()
 
 void MpvDevice::HandleEvent(const mpv_event& event)
 {
+    if (videoWindow && videoWindow->TakeEvent(event))
+        return;
     switch (event.event_id) {
     case MPV_EVENT_COMMAND_REPLY:
     case MPV_EVENT_GET_PROPERTY_REPLY:
@@ -399,6 +419,8 @@ void MpvDevice::HandleEvent(const mpv_event& event)
         if (load)
             load->error = MPV_ERROR_LOADING_FAILED;
         handle.reset();
+        if (videoWindow)
+            videoWindow->EngineGone();
         ForgetClip();
         if (hadClip && listener)
             listener->ClipLost();

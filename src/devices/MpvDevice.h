@@ -17,6 +17,7 @@
 
 struct mpv_handle;
 struct mpv_event;
+class VideoWindow;
 
 class MpvDevice : public QObject, public MediaDevice {
 public:
@@ -91,6 +92,9 @@ private:
     void SendAsync(std::uint64_t reply, std::initializer_list<const char*> args);
     std::uint64_t NextReply();
 
+    // The window the engine draws into, where the program's windows are X11 ones; it outlives
+    // the engines that draw into it. Elsewhere the engine makes its own.
+    std::unique_ptr<VideoWindow> videoWindow;
     Handle handle;
     std::atomic<bool> drainPosted{false};
     std::function<void()> waitCheck;   // the innermost wait's check, run after every drain

@@ -104,9 +104,15 @@ sound_summary() {
     END { printf "%.3f %.3f %.3f\n", total - quiet, NR ? g[NR] : 0, NR ? g[int((NR + 1) / 2)] : 0 }' <<<"$gaps"
 }
 
-# The title of the video window showing one of the names matched by the pattern, if any.
+# The title of the video window showing one of the names matched by the pattern, if any (a
+# hidden window keeps the title it had).
 video_title() {
-  { xwininfo -root -tree | grep -oE "\"$1\"" || true; } | head -n 1 | tr -d '"'
+  local id
+  for id in $(xwininfo -root -tree | { grep -E "\"$1\":" || true; } | awk '{print $1}'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable' || continue
+    xwininfo -id "$id" | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p'
+    return
+  done
 }
 
 # The program's visible windows titled Sequora other than the main window (409x208): its error
