@@ -133,7 +133,7 @@ std::string EngineKeyName(int qtKey, Qt::KeyboardModifiers modifiers, const QStr
     return name;
 }
 
-VideoWindow::VideoWindow(EngineCommand command) : command(std::move(command))
+VideoWindow::VideoWindow(EngineCommand sendCommand) : command(std::move(sendCommand))
 {
     // The engine's window covers this one and draws everything; Qt paints nothing here.
     setAttribute(Qt::WA_NativeWindow);

@@ -32,7 +32,7 @@ public:
     // Sends a command to the engine that draws into the window, if there is one.
     using EngineCommand = std::function<void(std::initializer_list<const char*>)>;
 
-    explicit VideoWindow(EngineCommand command);
+    explicit VideoWindow(EngineCommand sendCommand);
 
     // True where the program's windows are X11 windows, which the engine can draw into.
     static bool Supported();
