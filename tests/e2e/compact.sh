@@ -15,10 +15,11 @@ screenshot compact-full-before
 # are two windows in turn).
 main_at_height() {
   local id h
-  id=$(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' 2>/dev/null | head -n 1 || true)
-  [ -n "$id" ] || return 1
-  read -r _ _ _ h < <(client_geometry "$id")
-  "$@" "$h" && window_settled "$id" && window=$id
+  for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' 2>/dev/null); do
+    read -r _ _ _ h < <(client_geometry "$id")
+    "$@" "$h" && window_settled "$id" && { window=$id; return 0; }
+  done
+  return 1
 }
 is_strip() { [ "$1" -eq 55 ]; }
 is_full() { [ "$1" -gt 55 ]; }

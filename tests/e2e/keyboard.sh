@@ -78,10 +78,11 @@ switch_to_height() {
   key ctrl+m
   at_height() {
     local id
-    id=$(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] || return 1
-    read -r _ _ _ height < <(client_geometry "$id")
-    [ "$height" -eq "$want" ] && window_settled "$id" && window=$id
+    for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' 2>/dev/null); do
+      read -r _ _ _ height < <(client_geometry "$id")
+      [ "$height" -eq "$want" ] && window_settled "$id" && { window=$id; return 0; }
+    done
+    return 1
   }
   wait_until 10 at_height || fail "Ctrl+M did not make the window $want high (height $height)"
 }
