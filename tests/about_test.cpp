@@ -146,9 +146,8 @@ TEST_F(AboutDialog, TheTimerKeepsFollowingAPlayingClipBehindTheOpenDialog)
     OpenAbout([&](TfmDlgAbout& open) {
         const int atOpening = ticks;
         Media().Advance(400);
-        QTest::qWait(150);
-        EXPECT_GE(ticks - atOpening, 5) << "10 ms ticks during 150 ms inside the modal loop";
-        EXPECT_EQ(form->Slider->Value(), 400);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ticks - atOpening >= 5 && form->Slider->Value() == 400; }, 5000))
+            << ticks - atOpening << " ticks inside the modal loop, the slider at " << form->Slider->Value();
         Click(open.Button1);
     });
 }

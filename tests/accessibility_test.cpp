@@ -144,7 +144,7 @@ TEST_F(Accessibility, TheSlidersReportValueAndRangeAndSetOnesMoveAsTheUsersOwnMo
     FillList({"clip.avi"}, 0);
     Click(form->Image4);
     Media().Advance(300);
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Slider->Value() == 300; }, 5000));
     EXPECT_EQ(position->minimumValue().toInt(), 0);
     EXPECT_EQ(position->maximumValue().toInt(), 1000);
     EXPECT_EQ(position->currentValue().toInt(), 300);

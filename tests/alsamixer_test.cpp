@@ -149,7 +149,9 @@ TEST_F(RealMixer, SetVolumeSetsTheSink)
 // Whatever our own write brings back (the pulse plugin reports none) leaves the sink as written.
 TEST_F(RealMixer, ChangesRaiseOnControlChangeWithinASecond)
 {
-    QTest::qWait(200);   // let the opening's own events pass
+    // The opening may bring events of its own, or none: no sign says they are over, so they
+    // are given a while.
+    QTest::qWait(200);
     notifications = 0;
     SetSinkVolume(30000, 30000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifications > 0; }, 1000));
@@ -161,7 +163,7 @@ TEST_F(RealMixer, ChangesRaiseOnControlChangeWithinASecond)
     EXPECT_EQ(Read().mute, 1);
 
     mixer->SetVolume(0, -1, 5000, -1, 0);
-    QTest::qWait(500);
+    QTest::qWait(500);   // nothing our own write brings back may change the sink: only time shows it
     const long expected = kPulseRange.ToRaw(5000);
     EXPECT_EQ(SinkVolume(), std::make_pair(expected, expected));
     EXPECT_EQ(Read().left, 5000);
@@ -250,7 +252,7 @@ TEST(RealMixerServerGoes, ReadsFailUntilTheServerComesBack)
     mixer.OnControlChange = [&](TObject*, std::uintptr_t, int) { ++changes; };
     mixer.OnLineChange = [&](TObject*, std::uintptr_t, int) { ++changes; };
     mixer.OnReconnect = [&](TObject*) { ++reconnects; };
-    QTest::qWait(200);
+    QTest::qWait(200);   // the opening's own events, if any, have no sign that they are over
     changes = 0;
     server.Stop();
 
@@ -329,7 +331,7 @@ TEST(RealMixerChild, NoServer)
     const MixerDeviceFactory::Scoped alsa(RealDevices::OpenMixerDevice);
     TAudioMixer mixer(nullptr);
     EXPECT_EQ(mixer.DestinationCount(), 0);
-    QTest::qWait(200);
+    QTest::qWait(200);   // the mixer's own timers run a while without a server, and nothing breaks
 }
 
 }  // namespace

@@ -338,7 +338,7 @@ TEST(MixerReopen, ALostDeviceIsOpenedAgainOnlyWhileMissing)
 
     fake.SetPresent(false);
     fake.Device()->Lose();
-    QTest::qWait(interval * 3 / 2);
+    QTest::qWait(interval * 3 / 2);   // the tries' period is what is checked: the time passes on purpose
     EXPECT_EQ(fake.Tries(), 2) << "one try at the start, one a whole interval after the loss";
     EXPECT_TRUE(reconnects.empty());
     EXPECT_EQ(mixer.DestinationCount(), 1) << "the lost device's lines stay until another answers";
@@ -355,7 +355,7 @@ TEST(MixerReopen, ALostDeviceIsOpenedAgainOnlyWhileMissing)
     EXPECT_EQ(left, 777);
 
     const int tries = fake.Tries();
-    QTest::qWait(interval * 3 / 2);
+    QTest::qWait(interval * 3 / 2);   // a try that must not come: only time shows it
     EXPECT_EQ(fake.Tries(), tries) << "no more tries once a device answers";
 }
 

@@ -104,15 +104,15 @@ TEST_F(CompactStrip, EverythingKeepsItsStateAcrossSwitchesAndPlaybackGoesOn)
     FillList(entries, 150);
     form->ListaDblClick(nullptr);
     Media().Advance(300);
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Slider->Value() == 300; }, 5000));
     form->TrackBar->SetPosition(12345);
     const int scroll = form->Lista->verticalScrollBar()->value();
     const int sliderValue = form->Slider->Value();
 
     Click(form->ChangeVisib);
     Media().Advance(100);
-    QTest::qWait(30);
-    EXPECT_GT(form->Slider->Value(), sliderValue) << "the slider follows the clip in the strip";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Slider->Value() > sliderValue; }, 5000))
+        << "the slider follows the clip in the strip";
     Click(form->ChangeVisib);
 
     EXPECT_EQ(form->Lista->Count(), 200);
@@ -124,8 +124,8 @@ TEST_F(CompactStrip, EverythingKeepsItsStateAcrossSwitchesAndPlaybackGoesOn)
 
     Click(form->ChangeVisib);
     Media().Advance(1000);
-    QTest::qWait(80);
-    EXPECT_EQ(form->Lista->ItemIndex(), 151) << "a clip that played across the switches still moves the list on";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Lista->ItemIndex() == 151; }, 5000))
+        << "a clip that played across the switches still moves the list on";
     EXPECT_EQ(Media().OpenName(), "short.avi");
 }
 

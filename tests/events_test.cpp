@@ -50,8 +50,11 @@ protected:
     {
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
     }
-    // Lets queued work run.
-    static void Settle() { QTest::qWait(50); }
+    // Lets queued work run until this many handlers have run.
+    void SettleUntilRan(std::size_t count)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() >= count; }, 5000)) << ran.size() << " ran";
+    }
 
     QWidget window;
     TSpeedButton* button = nullptr;
@@ -70,7 +73,7 @@ TEST_F(EventDoorTest, WhatComesDuringAWaitRunsAfterTheHandlerInTheOrderItCame)
         });
         Note("handler ends");
     });
-    Settle();
+    SettleUntilRan(5);
     EXPECT_EQ(ran, (std::vector<std::string>{"handler ends", "click", "media control", "key", "notify"}));
     EXPECT_EQ(EventDoor::Violations(), violations);
 }
@@ -85,7 +88,7 @@ TEST_F(EventDoorTest, BehindAModalDialogOnlyBackgroundEventsRunAndRequestsWaitFo
         });
         Note("dialog closed");
     });
-    Settle();
+    SettleUntilRan(4);
     EXPECT_EQ(ran, (std::vector<std::string>{"timer", "dialog still open", "dialog closed", "media control"}));
 }
 
@@ -102,7 +105,7 @@ TEST_F(EventDoorTest, NothingRunsInsideAWaitBehindADialog)
             });
         });
     });
-    Settle();
+    SettleUntilRan(2);
     EXPECT_EQ(ran, (std::vector<std::string>{"first notify ends", "second notify"}));
 }
 
@@ -130,7 +133,7 @@ TEST_F(EventDoorTest, AFailingRequestShowsItsErrorAfterTheWait)
             EventDoor::Enter(TEventSource::Request, [] { throw std::runtime_error("No MCI device open"); });
         });
     });
-    Settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.errorBoxes.empty(); }, 5000));
     ASSERT_EQ(dialogs.errorBoxes.size(), 1u);
     EXPECT_EQ(dialogs.errorBoxes[0].text, "No MCI device open.");
     EXPECT_FALSE(dialogs.errorBoxes[0].openedInAWait);

@@ -104,7 +104,13 @@ protected:
 TEST_F(ListFiles, LoadingShowsTheBusyCursorFromTheAnswerUntilTheListIsPainted)
 {
     std::ofstream(folder.filePath("lista.le").toStdString()) << "/a.avi\r\n/b.avi\r\n";
-    QTest::qWait(50);
+    {
+        // The window's first paints go by before the watch starts: a repaint asked for now
+        // takes in whatever was pending.
+        PaintWatch settled(form->Lista->viewport());
+        form->Lista->viewport()->update();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !settled.busyAtPaint.empty(); }, 5000));
+    }
     std::vector<bool> busyWhileAppending;
     QObject::connect(form->Lista->model(), &QAbstractItemModel::rowsInserted, form.get(),
                      [&] { busyWhileAppending.push_back(QApplication::overrideCursor() != nullptr); });

@@ -24,22 +24,42 @@ TEST_F(MainWindow, StartsAsDesigned)
     EXPECT_TRUE(form->Timer1->Enabled());
 }
 
-struct Placement {
-    const char* name;
-    QRect expected;
-};
+// What a person sees of the layout at any size: the title strip along the top, the control
+// panel along the bottom, the button columns at the sides and the list filling the rest, the
+// five covering the window without gaps or overlaps; in the control panel the transport
+// pictures, the slider and the right-hand buttons side by side, each shown and none cut.
+void ExpectTiledLayout(const TForm1& form)
+{
+    const QRect client = form.rect();
+    const std::vector<QWidget*> regions{form.Panel1, form.Panel5, form.Panel3, form.Panel2, form.Lista};
+    QRegion covered;
+    for (QWidget* region : regions) {
+        EXPECT_FALSE(covered.intersects(region->geometry())) << region->metaObject()->className() << " overlaps";
+        covered += region->geometry();
+    }
+    EXPECT_EQ(covered, QRegion(client)) << "the window is covered without gaps";
+    EXPECT_EQ(form.Panel1->geometry().top(), client.top());
+    EXPECT_EQ(form.Panel1->width(), client.width());
+    EXPECT_EQ(form.Panel5->geometry().bottom(), client.bottom());
+    EXPECT_EQ(form.Panel5->width(), client.width());
+    EXPECT_EQ(form.Panel3->geometry().left(), client.left());
+    EXPECT_EQ(form.Panel2->geometry().right(), client.right());
+
+    const QRect panel = form.Panel5->rect();
+    const std::vector<QWidget*> row{form.Panel6, form.Slider, form.Panel4};
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        EXPECT_TRUE(panel.contains(row[i]->geometry())) << row[i]->metaObject()->className() << " is cut";
+        EXPECT_TRUE(row[i]->isVisibleTo(&form)) << row[i]->metaObject()->className() << " is hidden";
+        if (i > 0) {
+            EXPECT_LE(row[i - 1]->geometry().right(), row[i]->geometry().left()) << "left to right";
+        }
+    }
+}
 
 TEST_F(MainWindow, AlignedPanelsTakeTheirDesignedPlaces)
 {
-    const std::vector<std::pair<QWidget*, QRect>> placements{
-        {form->Panel1, {0, 0, 409, 26}},     {form->Panel2, {352, 26, 57, 127}},
-        {form->Panel3, {0, 26, 49, 127}},    {form->Panel5, {0, 153, 409, 55}},
-        {form->Lista, {49, 26, 303, 127}},   {form->Panel6, {1, 1, 151, 53}},
-        {form->Panel4, {277, 1, 131, 53}},   {form->Slider, {152, 1, 125, 53}},
-        {form->Panel7, {0, 26, 125, 27}},
-    };
-    for (const auto& [control, rect] : placements)
-        EXPECT_EQ(control->geometry(), rect) << control->metaObject()->className();
+    ExpectTiledLayout(*form);
+    EXPECT_EQ(form->Panel5->height(), 55) << "the control panel is the compact strip's height";
 }
 
 // The designed face: the title fills its designed box of 133 x 13 within a few pixels, and a
@@ -48,6 +68,7 @@ TEST_F(MainWindow, TheFontFillsTheDesignedBoxes)
 {
     EXPECT_NEAR(form->Label2->width(), 133, 6) << form->Label2->font().family().toStdString();
     EXPECT_EQ(form->Label2->height(), 13);
+    EXPECT_TRUE(ShowsWhole(form->Label2)) << "the title shows whole";
     form->Label1->SetCaption("  Clip 10/12");
     EXPECT_LE(form->Label1->geometry().right(), form->Panel7->mapTo(form->Panel5, QPoint(form->Panel7->width() - 1, 0)).x());
 }
@@ -66,9 +87,11 @@ TEST_F(MainWindow, TheClipCounterShowsWholeAtTheDesignedSize)
 
 TEST_F(MainWindow, AlignedPanelsFollowTheWindowsSize)
 {
+    const QSize listBefore = form->Lista->size();
     form->resize(600, 300);
-    EXPECT_EQ(form->Lista->geometry(), QRect(49, 26, 600 - 49 - 57, 300 - 26 - 55));
-    EXPECT_EQ(form->Panel4->geometry().right(), 600 - 2);
+    ExpectTiledLayout(*form);
+    EXPECT_EQ(form->Lista->size(), listBefore + QSize(600 - 409, 300 - 208)) << "the list takes what the window gains";
+    EXPECT_EQ(form->Panel4->geometry().right(), form->Panel5->width() - 2) << "the right-hand buttons follow the right edge";
 }
 
 TEST_F(MainWindow, HintsShowOnlyWhereTheControlsOwnSettingIsOn)

@@ -82,7 +82,8 @@ protected:
     QVariantMap Metadata() { return qdbus_cast<QVariantMap>(Get("Metadata").value<QDBusArgument>()); }
     QString Status() { return Get("PlaybackStatus").toString(); }
 
-    // Lets the clip play for a while, the fake clock keeping pace with the real one.
+    // Lets the clip play for a while, the fake clock keeping pace with the real one (the
+    // window's timer ticks in real time: the time passes on purpose).
     void PlayFor(int ms)
     {
         for (int elapsed = 0; elapsed < ms; elapsed += 50) {
@@ -90,8 +91,14 @@ protected:
             QTest::qWait(50);
         }
     }
-    // The service looks again once the handlers have run; its signals then reach the bus.
-    static void LetClientsHear() { QTest::qWait(100); }
+    // The service looks again once the handlers have run and sends its signals then. The bus
+    // keeps one sender's messages in order, so once the answer to a later call is in, so are
+    // the signals before it; their deliveries are queued for this thread, and run here.
+    void LetClientsHear()
+    {
+        Get("PlaybackStatus");
+        QCoreApplication::processEvents();
+    }
 
     PrivateBus bus;
     std::unique_ptr<TForm1MediaControls> controls;
@@ -190,7 +197,7 @@ TEST_F(Mpris, AFailureAnswersTheCallerAndShowsTheErrorBox)
     const QDBusMessage stop = Player("Stop");   // no clip open
     EXPECT_EQ(stop.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(stop.errorMessage(), "No MCI device open.") << "the caller reads what the box shows";
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.errorBoxes.empty(); }, 5000));
     ASSERT_EQ(dialogs.errorBoxes.size(), 1u);
     EXPECT_EQ(dialogs.errorBoxes[0].text, "No MCI device open.");
 
@@ -198,8 +205,8 @@ TEST_F(Mpris, AFailureAnswersTheCallerAndShowsTheErrorBox)
     FillList({"broken.avi"}, 0);
     const QDBusMessage play = Player("Play");
     EXPECT_EQ(play.errorMessage().toStdString(), FakeMediaDevice::kOpenError + std::string("."));
-    QTest::qWait(20);
-    EXPECT_EQ(dialogs.errorBoxes.size(), 2u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.errorBoxes.size() == 2; }, 5000))
+        << dialogs.errorBoxes.size() << " error boxes";
 }
 
 // Requests that come while a clip opens wait for the open and run one after the other, never
@@ -210,11 +217,15 @@ TEST_F(Mpris, RequestsDuringAnOpenRunOneAtATimeAndAreAnsweredWhenTheyHaveRun)
     FillList({"clip.avi", "sound.wav", "short.avi", "picture.jpg"}, 0);
     Media().openWaitMs = 300;
     std::vector<QDBusPendingCall> calls;
-    for (int i = 0; i < 3; ++i) {
+    auto next = [&] {
         calls.push_back(client->asyncCall(QDBusMessage::createMethodCall(
             service->ServiceName(), MprisService::kObjectPath, kPlayer, "Next")));
-        QTest::qWait(100);
-    }
+    };
+    next();
+    // The other two come while the first one's open waits.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Media().opens == 1; }, 5000));
+    next();
+    next();
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::all_of(calls.begin(), calls.end(),
                                                          [](const auto& c) { return c.isFinished(); }); }, 5000));
     for (const QDBusPendingCall& call : calls)
@@ -234,7 +245,7 @@ TEST_F(Mpris, ARequestBehindAnErrorBoxWaitsForItToClose)
     dialogs.openForMs = 300;
     QDBusPendingCall play = client->asyncCall(QDBusMessage::createMethodCall(
         service->ServiceName(), MprisService::kObjectPath, kPlayer, "Play"));
-    QTest::qWait(100);   // the open is waiting
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Media().opens == 1; }, 5000));   // the open is waiting
     QDBusPendingCall next = client->asyncCall(QDBusMessage::createMethodCall(
         service->ServiceName(), MprisService::kObjectPath, kPlayer, "Next"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return play.isFinished() && next.isFinished(); }, 5000));
@@ -340,11 +351,11 @@ TEST_F(Mpris, OpenUriTakesOnlyAnExistingLocalFile)
         const QDBusMessage reply = Player("OpenUri", {refused});
         EXPECT_EQ(reply.errorName(), "org.freedesktop.DBus.Error.InvalidArgs") << refused.toStdString();
     }
-    QTest::qWait(20);
+    QTest::qWait(20);   // nothing may reach the list: only time shows it
     EXPECT_EQ(form->Lista->Count(), 0);
 
     EXPECT_EQ(Player("OpenUri", {fileUri}).type(), QDBusMessage::ReplyMessage);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Lista->Count() > 0; }, 5000));
     ASSERT_EQ(form->Lista->Count(), 1);
     EXPECT_EQ(form->Lista->Entry(0), file.toStdString()) << "the file's bytes, exactly";
     ::unlink(file.constData());

@@ -142,7 +142,7 @@ TEST_F(MpvDeviceTest, PlaysToTheEndThenAgainFromTheStart)
     EXPECT_EQ(lastPlayingPosition, length);
     EXPECT_EQ(player->Mode(), mpStopped);
     EXPECT_EQ(player->Position(), length);
-    QTest::qWait(100);
+    QTest::qWait(100);   // no second notify follows the first: nothing to wait for but time
     EXPECT_EQ(notifies, 1);
 
     player->Play();
@@ -162,7 +162,7 @@ TEST_F(MpvDeviceTest, StopThenSeekToTheStart)
     EXPECT_EQ(player->Mode(), mpStopped);
     player->SetPosition(0);
     EXPECT_EQ(player->Position(), 0);
-    QTest::qWait(200);
+    QTest::qWait(200);   // a stopped clip must not move on: only time shows it
     EXPECT_EQ(player->Position(), 0);
     EXPECT_EQ(notifies, 1);
 }
@@ -175,7 +175,7 @@ TEST_F(MpvDeviceTest, PauseHoldsThePositionAndResumeGoesOn)
     player->Pause();
     EXPECT_EQ(player->Mode(), mpPaused);
     const int held = player->Position();
-    QTest::qWait(200);
+    QTest::qWait(200);   // a paused clip must not move on: only time shows it
     EXPECT_EQ(player->Position(), held);
 
     player->Pause();
@@ -287,7 +287,7 @@ TEST_F(MpvDeviceTest, URLsProtocolsAndPlaylistsAreRefusedWithoutAConnection)
         EXPECT_EQ(error.rfind("\"" + entry + "\": ", 0), 0u) << error;
         EXPECT_EQ(player->Mode(), mpNotReady);
     }
-    QTest::qWait(300);
+    QTest::qWait(300);   // a connection that must never come: only time shows it
     EXPECT_FALSE(server.Connected());
     EXPECT_EQ(notifies, 1);
 }
@@ -362,7 +362,7 @@ TEST_F(MpvDeviceTest, VideoWindowKeysReachThePlayer)
     const std::vector<TVideoKey> expected = {TVideoKey::PlayPause, TVideoKey::Forward,
                                              TVideoKey::Back, TVideoKey::PlayPause};
     EXPECT_TRUE(QTest::qWaitFor([&] { return keys.size() >= expected.size(); }, 3000));
-    QTest::qWait(200);
+    QTest::qWait(200);   // no further key may follow the expected ones: only time shows it
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(player->Mode(), mpStopped) << "the keys act only through the window";
 }
@@ -407,12 +407,18 @@ public:
     CapturedStandardError(const CapturedStandardError&) = delete;
     CapturedStandardError& operator=(const CapturedStandardError&) = delete;
 
-    QString Text()
+    // What was written so far, the capture going on.
+    QString SoFar() const
     {
-        Restore();
+        std::fflush(stderr);
         QFile file(QString::fromStdString(path));
         file.open(QIODevice::ReadOnly);
         return QString::fromUtf8(file.readAll());
+    }
+    QString Text()
+    {
+        Restore();
+        return SoFar();
     }
 
 private:
@@ -438,7 +444,9 @@ TEST_F(MpvDeviceTest, UnboundKeysAreQuietAndTheEnginesWarningsAreNot)
         ASSERT_TRUE(device->Command({"keypress", key}));
     // A command the engine does not know is a warning of its own.
     ASSERT_TRUE(device->Command({"sequora-no-such-command"}));
-    QTest::qWait(500);
+    // The engine answers in order: once the last command's warning is out, so is anything
+    // the keys before it brought.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return captured.SoFar().contains("sequora-no-such-command"); }, 5000));
     const QString text = captured.Text();
     EXPECT_FALSE(text.contains("No key binding")) << text.toStdString();
     EXPECT_TRUE(text.contains("sequora-no-such-command")) << text.toStdString();

@@ -14,11 +14,25 @@ protected:
     // Plays the current entry as a double click on the list does.
     void PlayCurrent() { form->ListaDblClick(form->Lista); }
 
-    // Lets the clip run to its end and the window's timer and notify do their work.
-    void PlayToEnd()
+    // Lets the clip run to its end and waits until the window has handled the clip's notify.
+    // A clip that does not play has no end to come: only time shows that nothing moves.
+    void PlayToEnd(int by = 100000)
     {
-        Media().Advance(100000);
-        QTest::qWait(80);
+        if (form->Player->Mode() != mpPlaying) {
+            Media().Advance(by);
+            QTest::qWait(80);
+            return;
+        }
+        bool handled = false;
+        const TNotifyEvent notify = form->Player->OnNotify;
+        // Noted first: the window's handler may end in an error (a clip that fails to open).
+        form->Player->OnNotify = [&](TObject* sender) {
+            handled = true;
+            notify(sender);
+        };
+        Media().Advance(by);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return handled; }, 5000)) << "no notify at the clip's end";
+        form->Player->OnNotify = notify;
     }
 
     int CurrentEntry() const { return form->Lista->ItemIndex(); }
@@ -285,8 +299,8 @@ TEST_P(LengthRange, SliderStepsAndTheAutomaticMoveHoldAtAnyLength)
     ASSERT_EQ(form->Slider->MaxValue(), length);
 
     Media().Advance(length - 1);
-    QTest::qWait(30);
-    EXPECT_EQ(form->Slider->Value(), length - 1) << "the timer shows the position";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Slider->Value() == length - 1; }, 5000))
+        << "the timer shows the position";
 
     Click(form->Image10);   // "Avanti" from just before the end
     const int afterStep = step == 0 ? length - 1 : length;
@@ -300,8 +314,7 @@ TEST_P(LengthRange, SliderStepsAndTheAutomaticMoveHoldAtAnyLength)
     form->SliderMouseUp(form->Slider, TMouseButton::mbLeft, {}, 0, 0);
     EXPECT_EQ(form->Player->Position(), 0) << "play from the end starts the clip over";
 
-    Media().Advance(INT_MAX);
-    QTest::qWait(80);
+    PlayToEnd(INT_MAX);
     EXPECT_EQ(CurrentEntry(), 1) << "the list moves on at the end";
     EXPECT_EQ(Media().OpenName(), "clip.avi");
     EXPECT_EQ(form->Player->Mode(), mpPlaying);
@@ -323,7 +336,7 @@ TEST_F(SliderDrag, PressStopsAndReleaseSeeksAndPlays)
     FillList({"clip.avi"});
     PlayCurrent();
     Media().Advance(300);
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Slider->Value() == 300; }, 5000));
     QTest::mousePress(form->Slider, Qt::LeftButton, {}, ThumbCentre());
     EXPECT_EQ(form->Player->Mode(), mpStopped);
     const QPoint middle{form->Slider->TrackRect().center().x(), ThumbCentre().y()};

@@ -64,6 +64,8 @@ protected:
         PlayToEnd();
         Play(4);
         PlayToEnd();
+        // The pauses below are time the user lets pass with nothing playing, on purpose: an
+        // always ticking timer ticks through them, and the slider must still show the same.
         Play(300);
         Click(form->Image8);
         QTest::qWait(50);
@@ -84,6 +86,7 @@ protected:
         return seen;
     }
 
+    // Ticks over a span of time: the time passes on purpose.
     int TicksOver(int ms)
     {
         const int before = ticks;
@@ -129,7 +132,7 @@ TEST_F(PositionTimer, WithEveryModeTheTimerIsAwakeExactlyWhileTheModeReadsPlayin
     expectAwakeWhilePlaying("resume");
     Media().Advance(100000);
     expectAwakeWhilePlaying("end, held at the length");
-    QTest::qWait(TMediaPlayer::kEndHoldMs + 30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Player->Mode() == mpStopped; }, 5000));
     expectAwakeWhilePlaying("after the end");
     form->Image6Click(nullptr);
     Media().LoseClip();
@@ -157,7 +160,7 @@ TEST(Timer, ASleepingTimerDoesNotTickAndWakesInItsRhythm)
             tickedAt = clock.elapsed();
     };
     timer.SetSleeping(true);
-    QTest::qWait(400);
+    QTest::qWait(400);   // ticks that must not come: only time shows it
     EXPECT_EQ(ticks, 0);
     EXPECT_TRUE(timer.Enabled());
 

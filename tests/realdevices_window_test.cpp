@@ -56,7 +56,7 @@ TEST_F(RealDevices, AClipWhoseLengthReadsZeroDoesNotMoveOn)
     form->Lista->Append(Clips::Avi());
     form->ListaDblClick(form->Lista);
     EXPECT_EQ(form->Player->Length(), 0);
-    QTest::qWait(1500);
+    QTest::qWait(1500);   // a move that must not come: only time shows it
     EXPECT_EQ(form->Lista->ItemIndex(), 0);
     EXPECT_EQ(form->Player->FileName, Clips::Jpeg());
 }

@@ -262,7 +262,7 @@ TEST_F(RxSliderTest, TrackPressStepsAtOnceThenRepeatsWhileThePointerStaysOnThatS
 
     // On the other side of the thumb the press stays held but does not move it.
     QTest::mouseMove(slider, TrackBesideThumb(-20));
-    QTest::qWait(TRxSlider::RepeatIntervalMs + 150);
+    QTest::qWait(TRxSlider::RepeatIntervalMs + 150);   // a repetition that must not come: only time shows it
     EXPECT_EQ(slider->Value(), 56);
 
     QTest::mouseMove(slider, right);
@@ -271,7 +271,7 @@ TEST_F(RxSliderTest, TrackPressStepsAtOnceThenRepeatsWhileThePointerStaysOnThatS
 
     QTest::mouseRelease(slider, Qt::LeftButton, {}, right);
     EXPECT_EQ(valueAtUp, 59);
-    QTest::qWait(TRxSlider::RepeatIntervalMs + 150);
+    QTest::qWait(TRxSlider::RepeatIntervalMs + 150);   // no repetition after the release: only time shows it
     EXPECT_EQ(slider->Value(), 59);
     EXPECT_EQ(log, (Log{"down left", "change", "change", "change", "up left"}));
 }
@@ -407,7 +407,7 @@ TEST_F(RxSliderTest, FailingMouseDownStopsTheSlidersOwnHandlingOfThatPress)
     QTest::mousePress(slider, Qt::LeftButton, {}, track);
     EXPECT_EQ(slider->Value(), 50);
     EXPECT_FALSE(slider->hasFocus());
-    QTest::qWait(TRxSlider::RepeatIntervalMs + 150);   // and no repetition started
+    QTest::qWait(TRxSlider::RepeatIntervalMs + 150);   // and no repetition started: only time shows it
     EXPECT_EQ(slider->Value(), 50);
     QTest::mouseRelease(slider, Qt::LeftButton, {}, track);
 
@@ -426,7 +426,7 @@ TEST_F(RxSliderTest, FailingMouseDownStopsTheSlidersOwnHandlingOfThatPress)
 TEST_F(RxSliderTest, ThumbAndTrackLiveAboveTheBottomPanel)
 {
     const QRect free = slider->FreeArea();
-    EXPECT_EQ(free, QRect(0, 0, 125, 26));
+    EXPECT_EQ(free, QRect(0, 0, slider->width(), panel->y())) << "all of the slider the panel leaves";
     EXPECT_TRUE(free.contains(slider->ThumbRect()));
     EXPECT_TRUE(free.contains(slider->TrackRect()));
 
@@ -464,7 +464,11 @@ TEST_F(RxSliderTest, PanelPlacedLaterMovesTheTrackForHitTestingAndDrawing)
     EXPECT_EQ(slider->Value(), 51);
 
     // Moving the panel down gives the space back, and the whole slider is drawn again.
-    QTest::qWait(50);   // let the repaint for the focus the click took go by
+    // The repaint for the focus the click took goes by first: a whole repaint asked for now
+    // takes in whatever was pending.
+    watcher.painted = QRegion();
+    slider->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.painted.contains(slider->rect()); }, 3000));
     watcher.painted = QRegion();
     const QRect upperThumb = slider->ThumbRect();
     later->move(0, 40);

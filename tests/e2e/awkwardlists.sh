@@ -16,7 +16,7 @@ trap 'stop_program; rm -f "$one_line" "$lf" "$saved.le"' EXIT
 
 start_program "$1"
 window=$(wait_window Sequora)
-sleep 1
+wait_settled "$window"
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 # Clicks a button of the left panel and prints the milliseconds until its dialog is shown.
@@ -37,8 +37,12 @@ click_until_dialog() {
 load_list() {
   local start id
   click_until_dialog 110 "Apri Lista" >/dev/null
-  sleep 0.5
+  id=$(wait_window "Apri Lista")
+  wait_settled "$id"
+  wait_focused "$id"
   xdotool type --delay 2 "$1"
+  # The dialog's completion list opens in its own time after the typing and may swallow a
+  # Return; no sign tells when it has, so the Return comes a moment later as it always has.
   sleep 0.3
   start=$(now_ms)
   xdotool key Return
@@ -55,10 +59,12 @@ for list in "$one_line" "$lf"; do
   answer=$(click_until_dialog 134 "Salva")
   echo "$(basename "$list"): loaded in $loaded ms; a click answered $answer ms later"
   [ "$answer" -le 2000 ] || fail "the window answered a click $answer ms after loading $(basename "$list")"
-  [ "$list" = "$lf" ] || { xdotool key Escape; sleep 0.5; }
+  [ "$list" = "$lf" ] || { xdotool key Escape; wait_until 10 window_gone Salva || fail "Escape did not close Salva"; }
 done
 screenshot awkwardlists
-sleep 0.5
+dialog=$(wait_window Salva)
+wait_settled "$dialog"
+wait_focused "$dialog"
 xdotool type --delay 5 "$saved"
 xdotool key Return
 expected=$(( $(stat -c %s "$one_line") + $(stat -c %s "$lf") + 2 ))

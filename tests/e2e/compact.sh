@@ -8,14 +8,26 @@ dock=$2
 
 start_program "$program"
 window=$(wait_window Sequora)
-sleep 0.5
+wait_settled "$window"
 screenshot compact-full-before
+
+# The main window once it shows at a height the test asks for (the full window and the strip
+# are two windows in turn).
+main_at_height() {
+  local id h
+  for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' 2>/dev/null); do
+    read -r _ _ _ h < <(client_geometry "$id")
+    "$@" "$h" && window_settled "$id" && { window=$id; return 0; }
+  done
+  return 1
+}
+is_strip() { [ "$1" -eq 55 ]; }
+is_full() { [ "$1" -gt 55 ]; }
 
 # The toggle button: Panel5 starts 55 from the client's bottom, Panel4 131 from its right.
 read -r x y width height < <(client_geometry "$window")
 xdotool mousemove --window "$window" $((width - 131 + 51 + 12)) $((height - 55 + 1 + 1 + 9)) click 1
-sleep 1
-window=$(wait_window Sequora)
+wait_until 10 main_at_height is_strip || fail "the toggle did not bring the strip"
 
 work_area() { xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | cut -d' ' -f1-4; }
 check_docked() {
@@ -46,16 +58,23 @@ for _ in $(seq 50); do
   [ "$wh" -lt "$(xdpyinfo | awk '/dimensions/{split($2, d, "x"); print d[2]}')" ] && break
   sleep 0.1
 done
-sleep 0.5
 check_docked
 screenshot compact-strip-above-dock
 kill "$dock_pid"
-sleep 0.5
+wait "$dock_pid" 2>/dev/null || true
+full_work_area() { [ "$(work_area | cut -d' ' -f4)" -eq "$(xdpyinfo | awk '/dimensions/{split($2, d, "x"); print d[2]}')" ]; }
+wait_until 10 full_work_area || fail "the work area did not grow back once the dock ended"
+docked() {
+  local wy wh
+  read -r _ wy _ wh < <(work_area)
+  read -r _ y _ height < <(client_geometry "$window")
+  [ $((y + height)) -eq $((wy + wh)) ] && window_settled "$window"
+}
+wait_until 10 docked || fail "the strip did not follow the work area back down"
 
 # A double click on the black panel behind the transport pictures brings the full window back.
 xdotool mousemove --window "$window" 75 50 click --repeat 2 --delay 80 1
-sleep 1
-window=$(wait_window Sequora)
+wait_until 10 main_at_height is_full || fail "the double click did not bring the full window back"
 read -r x y width height < <(client_geometry "$window")
 read -r left right top bottom < <(frame_extents "$window")
 echo "full window $x,$y ${width}x$height frame $left $right $top $bottom"

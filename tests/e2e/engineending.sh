@@ -21,7 +21,9 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 # let go.
 start_program "$1" "$artifacts/hugerate1.wav" </dev/null
 wait_window Sequora >/dev/null
-sleep 35   # the deadline, and long enough for the engine let go to end
+# The deadline, and long enough for the engine let go to have grown to its peak: a peak has no
+# sign that it is reached, so the time passes on purpose.
+sleep 35
 one=$(peak_kb)
 stop_program || fail "the program did not end when asked"
 
@@ -29,10 +31,10 @@ stop_program || fail "the program did not end when asked"
 start_program "$1" "$artifacts/hugerate1.wav" "$artifacts/hugerate2.wav" "$artifacts/hugerate3.wav" </dev/null
 wait_window Sequora >/dev/null
 for n in 2 3; do
-  sleep 11   # each right after the open before it was given up
+  sleep 11   # on purpose: each right after the open before it was given up (10 s)
   playerctl -p sequora next || fail "the player did not take Next"
 done
-sleep 35
+sleep 35   # as above: the peak has no sign that it is reached
 three=$(peak_kb)
 echo "memory peak: one huge-rate file $one kB, three in a row $three kB"
 [ "$three" -le $((one + one / 4)) ] || fail "three huge-rate files peak at $three kB against $one kB for one"
@@ -42,7 +44,7 @@ stop_program || fail "the program did not end when asked"
 for how in SIGTERM close; do
   start_program "$1" "$artifacts/hugerate1.wav" </dev/null
   window=$(wait_window Sequora)
-  sleep 3
+  wait_until 10 engine_loaded || fail "the clip's open did not start"
   asked=$(now_ms)
   if [ $how = SIGTERM ]; then kill -TERM "$program_pid"; else wmctrl -i -c "$(printf "0x%08x" "$window")"; fi
   for _ in $(seq 40); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done

@@ -17,28 +17,42 @@ done
 
 start_program "$1"
 window=$(wait_window Sequora)
-sleep 0.5
+wait_settled "$window"
 # Keys go to the main window, given the focus again after a dialog or the video window took it.
+# The X server keeps the keys in order, so the next key needs no pause.
 key() {
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
   xdotool key "$@"
-  sleep 0.3
 }
-# A file dialog brought up by a key: the path typed into it, then Return.
+# A file dialog brought up by a key: the path typed into it, then Return; the dialog has gone
+# from the screen once the window has its answer.
 answer() {
+  local dialog
   key "$1"
-  wait_window "$2" >/dev/null
-  sleep 0.5
+  dialog=$(wait_window "$2")
+  wait_settled "$dialog"
+  wait_focused "$dialog"
   xdotool type --delay 5 "$3"
   xdotool key Return
-  sleep 0.5
+  wait_until 10 window_gone "$2" || fail "the $2 dialog did not close"
+}
+
+# Entry i of the list shows on the screen: its row (the list starts at 49, 26 in the client
+# area, inside a 1-pixel frame, with rows 13 pixels high) holds the yellow of its text.
+list_row_shown() {
+  local shot=$artifacts/keyboard-row.png
+  read -r x y _ _ < <(client_geometry "$window")
+  import -window root -crop "300x13+$((x + 50))+$((y + 27 + 13 * $1))" "$shot" 2>/dev/null || return 1
+  [ "$(convert "$shot" -fill black +opaque yellow -fill white -opaque yellow -format '%[fx:int(mean*w*h+0.5)]' info:)" -gt 20 ]
 }
 
 answer ctrl+l "Apri Lista" "$list"
+wait_until 10 list_row_shown 3 || fail "the list's four entries did not show"
 key Down Return
-wait_any_window B.avi >/dev/null
+video=$(wait_any_window B.avi)
 echo "Return played B.avi"
-sleep 1   # the video window takes the focus when it maps; the keys go back to the list after
+# The video window takes the focus when it maps; the keys go back to the list after.
+wait_until 10 window_focused "$video" || true
 key Delete
 # Which entry the list makes current after a deletion is its own rule: C is made current by hand.
 key Home Down
@@ -51,26 +65,26 @@ echo "saved list: $entries"
 [ "$entries" = "A.avi D.avi C.avi " ] || fail "Delete and Ctrl+Down did not edit the list: $entries"
 
 key F1
-wait_window "Informazioni su Sequora" >/dev/null
-sleep 0.5
+about=$(wait_window "Informazioni su Sequora")
+wait_settled "$about"
+wait_focused "$about"
 xdotool key Return
-for _ in $(seq 30); do
-  xwininfo -root -tree | grep -qF '"Informazioni su Sequora"' || break
-  sleep 0.1
-done
-xwininfo -root -tree | grep -qF '"Informazioni su Sequora"' && fail "Return did not close the about box"
+wait_until 5 window_gone "Informazioni su Sequora" || fail "Return did not close the about box"
 
-# Ctrl+M, then waits for the main window to be the given height.
+# Ctrl+M, then waits for the main window to be the given height. The full window and the strip
+# are two windows in turn, so the window is looked up again at each look.
 switch_to_height() {
   local want=$1 height=0
   key ctrl+m
-  window=$(wait_window Sequora)
-  for _ in $(seq 30); do
-    read -r _ _ _ height < <(client_geometry "$window")
-    [ "$height" -eq "$want" ] && return 0
-    sleep 0.1
-  done
-  fail "Ctrl+M did not make the window $want high (height $height)"
+  at_height() {
+    local id
+    for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' 2>/dev/null); do
+      read -r _ _ _ height < <(client_geometry "$id")
+      [ "$height" -eq "$want" ] && window_settled "$id" && { window=$id; return 0; }
+    done
+    return 1
+  }
+  wait_until 10 at_height || fail "Ctrl+M did not make the window $want high (height $height)"
 }
 switch_to_height 55     # the compact strip
 screenshot keyboard-strip

@@ -19,10 +19,13 @@ press() {
 }
 # The dialog a key brought up, then closed again.
 dialog() {
+  local id
   press "$1"
-  wait_window "$2" >/dev/null
+  id=$(wait_window "$2")
+  wait_settled "$id"
+  wait_focused "$id"
   xdotool key Escape
-  sleep 0.5
+  wait_until 10 window_gone "$2" || fail "Escape did not close the $2 dialog"
 }
 
 start_program "$1" "$clip"

@@ -5,21 +5,29 @@
 source "$(dirname "$0")/lib.sh"
 locale -a | grep -qix 'it_IT\.utf-\?8' || fail "the Italian locale is missing (scripts/deps.sh makes it)"
 
+picture_steady() {
+  import -window "$1" "$2.before.png" 2>/dev/null || return 1
+  sleep 0.2
+  import -window "$1" "$2" 2>/dev/null || return 1
+  [ "$(compare -metric AE "$2.before.png" "$2" null: 2>&1 || true)" = 0 ]
+}
 dialog_in() {
   local language=$1 shot=$artifacts/language-$2.png
   env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$language" "$program" >"$artifacts/program.log" 2>&1 &
   program_pid=$!
   local window dialog
   window=$(wait_window Sequora)
-  sleep 0.5
+  wait_settled "$window"
   # "Apri Lista Esecuzione": the fourth button of the left panel, below the title strip.
   xdotool mousemove --window "$window" 27 110 click 1
   dialog=$(wait_window "Apri Lista")
-  sleep 1
-  import -window "$dialog" "$shot"
+  wait_settled "$dialog"
+  # The dialog fills its folder view in its own time: the picture is taken once two looks in a
+  # row see the same.
+  wait_until 10 picture_steady "$dialog" "$shot" || fail "the dialog's picture did not settle"
   echo "screenshot: $shot" >&2
   xdotool windowactivate --sync "$dialog" key Escape
-  sleep 0.3
+  wait_until 10 window_gone "Apri Lista" || fail "Escape did not close the dialog"
   stop_program || fail "the program did not end when asked"
   echo "$shot"
 }

@@ -32,6 +32,52 @@ stop_program() {
   program_pid=""
 }
 
+# Runs the command until it succeeds, for at most the given seconds (a polling wait with a
+# deadline: quick when the condition comes soon, patient on a loaded machine). Returns 1 when
+# the time is up.
+wait_until() {
+  local seconds=$1 deadline
+  shift
+  deadline=$(( ${EPOCHREALTIME/./} + seconds * 1000000 ))
+  until "$@"; do
+    (( ${EPOCHREALTIME/./} < deadline )) || return 1
+    sleep 0.05
+  done
+}
+
+# A window the window manager has taken in: mapped, its frame extents set, and in the same
+# place on two looks in a row. Clicks and keys aimed at it from then on land where meant.
+window_settled() {
+  local before after
+  xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 1
+  xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' || return 1
+  before=$(client_geometry "$1")
+  sleep 0.05
+  after=$(client_geometry "$1")
+  [ "$before" = "$after" ]
+}
+wait_settled() {
+  wait_until 10 window_settled "$1" || fail "the window $1 did not settle on the screen"
+}
+
+# The window has the keyboard: what is typed from now on goes to it.
+window_focused() {
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$(( $1 ))" ]
+}
+wait_focused() {
+  wait_until 10 window_focused "$1" || fail "the window $1 did not take the keyboard"
+}
+
+# The program has loaded the media engine's library, which it does when the first clip opens.
+engine_loaded() {
+  grep -q libmpv "/proc/$program_pid/maps" 2>/dev/null
+}
+
+# A window of this exact name is no longer on the screen.
+window_gone() {
+  ! xwininfo -root -tree | grep -qF "\"$1\""
+}
+
 # The program's visible top-level window with the given title.
 wait_window() {
   local title=$1 id=""

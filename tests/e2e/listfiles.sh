@@ -12,7 +12,7 @@ trap 'stop_program; rm -f "$artifacts/endless.le" "$artifacts/pipe.le"' EXIT
 "$1" "$artifacts/endless.le" "$artifacts/pipe.le" >"$artifacts/program.log" 2>&1 &
 program_pid=$!
 box=$(wait_error_box "the endless device")
-sleep 0.3
+wait_settled "$box"
 xdotool windowactivate --sync "$box" key Return
 for _ in $(seq 50); do [ "$(error_boxes | head -n 1)" != "$box" ] && break; sleep 0.1; done
 wait_error_box "the FIFO" >/dev/null

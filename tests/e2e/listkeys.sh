@@ -10,30 +10,28 @@ rm -f "$saved.le"
 printf '/nonexistent/A.avi\r\n/nonexistent/B.avi\r\n/nonexistent/C.avi\r\n/nonexistent/D.avi\r\n' >"$list"
 start_program "$1" "$list"
 window=$(wait_window Sequora)
-sleep 1
+wait_settled "$window"
 
 # Entry i of the list: the list starts at 49, 26 in the client area, inside a 1-pixel frame,
 # with rows 13 pixels high.
 row_y() { echo $((26 + 1 + 13 * $1 + 6)); }
+# The X server delivers the clicks and keys in the order sent: no pause between them.
 xdotool mousemove --window "$window" 110 "$(row_y 1)" click 1
-sleep 0.2
 for key in Tab shift+Tab Tab Tab Tab shift+Tab shift+Tab Tab; do
   xdotool key --window "$window" "$key"
-  sleep 0.1
 done
 xdotool mousemove --window "$window" 110 "$(row_y 3)" click 3
 xdotool mousemove --window "$window" 110 "$(row_y 2)" click 2
 xdotool mousemove --window "$window" 110 "$(row_y 0)" keydown shift click 3 keyup shift
-sleep 0.3
 screenshot listkeys
 # "elimina", at the top of the right panel.
 xdotool mousemove --window "$window" 381 36 click 1
-sleep 0.3
 
 # "Salva Lista Esecuzione", the last button of the left panel.
 xdotool mousemove --window "$window" 27 134 click 1
 dialog=$(wait_window Salva)
-sleep 0.5
+wait_settled "$dialog"
+wait_focused "$dialog"
 xdotool type --delay 5 "$saved"
 xdotool key Return
 for _ in $(seq 30); do [ -s "$saved.le" ] && break; sleep 0.1; done

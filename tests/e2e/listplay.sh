@@ -29,6 +29,8 @@ while [ "$last" != "list-20.avi" ]; do
   if [ -n "$title" ] && [ "$title" != "$last" ]; then seen+=("$title") last=$title; fi
   sleep 0.05
 done
+# The last clip's second of sound plays out into the recording: the engine keeps the sink when
+# the list is over, so nothing marks the sound's end, and the time passes on purpose.
 sleep 2
 stop_recording
 

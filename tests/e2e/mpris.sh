@@ -41,7 +41,7 @@ wait_any_window "Clip uno.avi" >/dev/null
 
 send pause
 expect Paused ctl status
-held=$(position); sleep 0.5
+held=$(position); sleep 0.5   # a move that must not come while paused: only time shows it
 [ "$(position)" = "$held" ] || fail "the position moved while paused"
 send play
 expect Playing ctl status

@@ -51,6 +51,7 @@ start_program "$program" "${clips[@]}" </dev/null
 wait_bus_name
 mpris Stop >"$artifacts/door-stop.txt" 2>&1 || true
 callers=()
+# The spacing is the scenario: requests at different moments of the open.
 for _ in 1 2 3; do mpris Next >>"$artifacts/door-next.txt" 2>&1 & callers+=($!); sleep 0.3; done
 for caller in "${callers[@]}"; do wait "$caller" || fail "a Next failed: $(cat "$artifacts/door-next.txt")"; done
 alive
@@ -77,7 +78,7 @@ xdotool key ctrl+o
 wait_window "Apri Video" >/dev/null
 mpris Next >"$artifacts/door-dialog.txt" 2>&1 &
 caller=$!
-sleep 1
+sleep 1   # a change that must not come behind the dialog: only time shows it
 [ "$(title)" = "Door uno.avi" ] || fail "the clip changed behind the file dialog: $(title)"
 kill -0 "$caller" 2>/dev/null || fail "the caller was answered before its request ran"
 xdotool key Escape
@@ -93,7 +94,7 @@ for _ in $(seq 50); do
 done
 mpris Next >"$artifacts/door-box.txt" 2>&1 &
 nextcaller=$!
-sleep 1
+sleep 1   # a change that must not come behind the box: only time shows it
 [ "$(title)" != "Door due.avi" ] || fail "the clip changed behind the error box"
 box=$(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' | grep -vx "$window" | head -n 1)
 [ -n "$box" ] || fail "no error box"
@@ -127,7 +128,7 @@ for moment in 0 0.05 0.1 0.2 0.3 0.5 1; do
     [ -n "$mask" ] && (( (16#$mask & 16#4000) != 0 )) && break
     sleep 0.005
   done
-  sleep "$moment"
+  sleep "$moment"   # the moment of the start is the case tried: on purpose
   kill -TERM "$pid"
   for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then

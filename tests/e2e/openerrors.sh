@@ -36,7 +36,7 @@ missing="$artifacts/no such clip.avi"
 rm -f "$missing"
 start_program "$1" "$missing" </dev/null
 wait_window Sequora >/dev/null
-sleep 1
+sleep 1   # an error box that must not come: only time shows it
 [ -z "$(error_boxes)" ] || fail "an error box came up before the file was played"
 # "Play" over the media controls, which acts as the button does; its caller is answered once the
 # error box has been closed.

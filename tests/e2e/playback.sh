@@ -54,7 +54,9 @@ is_shown "$dialog" && fail "the file dialog did not take the file name"
 video=$(wait_any_window "Prova video.avi")
 echo "video window $video"
 grep -q libmpv "/proc/$program_pid/maps" || fail "the clip plays, but the media engine's library is not mapped"
-sleep 1
+# The engine sizes its window to the clip once the first frame is out.
+clip_sized() { read -r _ _ vw vh < <(client_geometry "$video") && [ "$vw" -eq 320 ] && [ "$vh" -eq 240 ]; }
+wait_until 10 clip_sized || true
 screenshot playback
 read -r _ _ vw vh < <(client_geometry "$video")
 [ "$vw" -eq 320 ] && [ "$vh" -eq 240 ] || fail "the video window is ${vw}x$vh"

@@ -49,7 +49,7 @@ run() {
   # answering, which fail at once while the first one is stuck (their failures unshown).
   for n in 2 3; do
     playerctl -p sequora next || fail "the player did not take Next"
-    sleep 1
+    sleep 1   # threads and descriptors that must not pile up: only time shows it
   done
   [ -z "$(video_title '(good|uno|due|tre)\.avi')" ] || fail "a video window stayed on screen"
   local threads fds

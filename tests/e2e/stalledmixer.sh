@@ -45,15 +45,17 @@ xdotool windowactivate --sync "$box" key Return
 for _ in $(seq 50); do window=$(windows_of_kind main | head -n 1); [ -n "$window" ] && break; sleep 0.1; done
 [ -n "$window" ] || fail "the main window did not show"
 
-# The server answers again: within a few seconds the mute button drives it.
+# The server answers again: within a few seconds the mute button drives it. Until the program
+# has taken the server up, a click only switches the button; so the button is clicked, a
+# second apart, until a click mutes the sink.
 resume_server
 pactl set-sink-mute @DEFAULT_SINK@ 0
-sleep 4.5
 read -r _ _ _ height < <(client_geometry "$window")
-xdotool mousemove --window "$window" 25 $((height - 55 + 1 + 24 + 11)) click 1
-sleep 0.5
-pactl get-sink-mute @DEFAULT_SINK@ | grep -q yes || fail "the mute button does not reach the server once it answers"
-xdotool mousemove --window "$window" 25 $((height - 55 + 1 + 24 + 11)) click 1
+click_mute() { xdotool mousemove --window "$window" 25 $((height - 55 + 1 + 24 + 11)) click 1; }
+sink_muted() { pactl get-sink-mute @DEFAULT_SINK@ | grep -q yes; }
+mute_reaches_server() { click_mute; wait_until 1 sink_muted; }
+wait_until 15 mute_reaches_server || fail "the mute button does not reach the server once it answers"
+click_mute
 stop_program || fail "the program did not end when asked"
 
 # The server stops answering while a clip plays: the engine's sound output is stuck in it, and
@@ -64,9 +66,11 @@ clip=$artifacts/stalledmixer.avi
 "$1" "$clip" >"$artifacts/program.log" 2>&1 </dev/null &
 program_pid=$!
 wait_any_window stalledmixer.avi >/dev/null
-sleep 1
+# The clip's sound flows into the server before it stops answering.
+sound_flows() { pactl list sink-inputs 2>/dev/null | grep -q "application.process.id = \"$program_pid\""; }
+wait_until 15 sound_flows || fail "the clip's sound did not reach the sound server"
 kill -STOP "$server"
-sleep 1
+sleep 1   # the engine's output fills and blocks on the stopped server: no sign shows when it has
 asked=$(now_ms)
 kill -TERM "$program_pid"
 for _ in $(seq 40); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
@@ -80,7 +84,7 @@ resume_server
 kill -STOP "$server"
 "$1" >"$artifacts/program.log" 2>&1 &
 program_pid=$!
-sleep 1
+sleep 1   # on purpose a moment inside the start's wait for the server (3 s at most)
 asked=$(now_ms)
 kill -TERM "$program_pid"
 for _ in $(seq 40); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done

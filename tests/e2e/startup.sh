@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 start_program "$1"
 window=$(wait_window Sequora)
-sleep 0.5
+wait_settled "$window"
 
 read -r x y width height < <(client_geometry "$window")
 read -r left right top bottom < <(frame_extents "$window")

@@ -69,10 +69,10 @@ shows_whole_picture() {
   [ $((want + 4)) -ge "$w" ] || black_ends "$window" $((h / 2)) "$w"
 }
 xdotool windowsize --sync "$video" 640 240
-sleep 0.3
+wait_settled "$video"   # the window manager may still bend the size to the aspect hint
 shows_whole_picture "$video" || fail "the picture lost its shape in a window made 640x240"
 xdotool windowsize --sync "$video" 800 600
-sleep 0.3
+wait_settled "$video"
 read -r _ _ vw vh < <(client_geometry "$video")
 [ "$vw" -ge 640 ] || fail "the video window did not grow (${vw}x$vh)"
 shows_whole_picture "$video" || fail "the picture does not fill a ${vw}x$vh window"
