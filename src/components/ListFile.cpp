@@ -3,17 +3,25 @@
 #include "components/Termination.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
+#include <limits>
 #include <memory>
+#include <new>
 #include <random>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -426,6 +434,78 @@ void RewriteInPlace(FileDescriptor& list, const std::string& target, const TList
         throw ErrorFor(target, errno);
 }
 
+// A list is opened without waiting: a FIFO would otherwise hold the open until something
+// writes to it. Only a regular file is read; what it is is asked of the open file itself.
+FileDescriptor OpenListToRead(const std::string& path, struct stat& info)
+{
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.IsOpen()) {
+        const int openError = errno;
+        // A socket cannot be opened at all (ENXIO): it is refused as the other special files.
+        if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            throw NotARegularFile();
+        throw ErrorFor(path, openError);
+    }
+    RequireRegularFile(file.Get(), path, info);
+    return file;
+}
+
+// The byte that ends a list's data, Ctrl-Z.
+constexpr char kEndOfData = '\x1A';
+
+// The first byte in [at, end) that the line splitter stops at (CR, a zero byte or 0x1A), or end.
+// Sixteen bytes at a time where the processor has SSE2 (every x86-64), so that the lines of a
+// big list are found at close to the speed of memory.
+const char* NextStop(const char* at, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i endOfData = _mm_set1_epi8(kEndOfData);
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, zero)),
+                                           _mm_cmpeq_epi8(bytes, endOfData));
+        if (const int found = _mm_movemask_epi8(stops))
+            return at + __builtin_ctz(static_cast<unsigned>(found));
+    }
+#endif
+    for (; at < end; ++at)
+        if (*at == '\r' || *at == '\0' || *at == kEndOfData)
+            return at;
+    return end;
+}
+
+// Makes the room a big list is read into present in memory on a thread of its own, running
+// ahead of the reading. The kernel clears every new page it hands out, which for a list of
+// many megabytes is the largest single cost of its load; so that work goes to another core
+// while this one reads and splits. No byte changes: the pages are only made present, as a
+// first write would make them. Stops, and is waited for, when the reading ends.
+class RoomFaultIn {
+public:
+    RoomFaultIn(char* room, std::size_t size)
+    {
+        if (size < kLeast)
+            return;
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto first = reinterpret_cast<std::uintptr_t>(room) / page * page;
+        const auto end = (reinterpret_cast<std::uintptr_t>(room) + size + page - 1) / page * page;
+        worker = std::jthread([first, end](std::stop_token stop) {
+            for (std::uintptr_t at = first; at < end && !stop.stop_requested(); at += kStep) {
+                // The pages at both ends hold bytes of the room, so they are mapped.
+                if (::madvise(reinterpret_cast<void*>(at), std::min<std::uintptr_t>(kStep, end - at),
+                              MADV_POPULATE_WRITE) != 0)
+                    return; // an older kernel: the reading makes the pages present itself
+            }
+        });
+    }
+
+private:
+    static constexpr std::size_t kLeast = 8 << 20; // below this a thread costs more than it saves
+    static constexpr std::size_t kStep = 2 << 20;
+    std::jthread worker;
+};
+
 bool EndsWithLe(const std::string& name)
 {
     if (name.size() < 3)
@@ -470,104 +550,92 @@ bool ListLineSplitter::Feed(std::string_view block)
 {
     if (dataEnded_)
         return false;
-    const auto endOfData = block.find('\x1A');
-    if (endOfData != std::string_view::npos)
-        block = block.substr(0, endOfData);
-
-    if (skipLineFeed_ && !block.empty()) {
-        if (block.front() == '\n')
-            block.remove_prefix(1);
+    const char* at = block.data();
+    const char* const end = at + block.size();
+    if (at == end)
+        return true;
+    assert(!lineStart_ || at == fedEnd_); // an unfinished line goes on where the last block ended
+    fedEnd_ = end;
+    if (skipLineFeed_) {
         skipLineFeed_ = false;
+        if (*at == '\n')
+            ++at;
     }
-    while (!block.empty()) {
-        const auto carriageReturn = block.find('\r');
-        if (carriageReturn == std::string_view::npos) {
-            AddText(block);
+    while (at < end) {
+        if (!lineStart_)
+            lineStart_ = at;
+        const char* const stop = NextStop(at, end);
+        if (stop == end)
+            break; // the line goes on in the next block
+        switch (*stop) {
+        case '\0':
+            if (!textEnd_)
+                textEnd_ = stop;
+            at = stop + 1;
             break;
+        case kEndOfData:
+            EndData(stop);
+            return false;
+        default: // CR
+            EndLine(stop);
+            at = stop + 1;
+            if (at == end)
+                skipLineFeed_ = true;
+            else if (*at == '\n')
+                ++at;
         }
-        AddText(block.substr(0, carriageReturn));
-        EndLine();
-        block.remove_prefix(carriageReturn + 1);
-        if (block.empty())
-            skipLineFeed_ = true;
-        else if (block.front() == '\n')
-            block.remove_prefix(1);
-    }
-
-    if (endOfData != std::string_view::npos) {
-        Finish();
-        return false;
     }
     return true;
 }
 
 void ListLineSplitter::Finish()
 {
-    if (lineStarted_)
-        EndLine();
+    if (!dataEnded_)
+        EndData(fedEnd_);
+}
+
+// A line that has bytes before the end of the data is a line, also without a line end.
+void ListLineSplitter::EndData(const char* dataEnd)
+{
     dataEnded_ = true;
+    if (lineStart_ && lineStart_ != dataEnd)
+        EndLine(dataEnd);
 }
 
-void ListLineSplitter::AddText(std::string_view text)
+void ListLineSplitter::EndLine(const char* lineEnd)
 {
-    if (text.empty())
-        return;
-    lineStarted_ = true;
-    if (textCut_)
-        return;
-    const auto zero = text.find('\0');
-    if (zero != std::string_view::npos) {
-        text = text.substr(0, zero);
-        textCut_ = true;
-    }
-    line_.append(text);
+    const char* const textEnd = textEnd_ ? textEnd_ : lineEnd;
+    const std::string_view text(lineStart_, static_cast<std::size_t>(textEnd - lineStart_));
+    lineStart_ = textEnd_ = nullptr;
+    line_(text);
 }
 
-void ListLineSplitter::EndLine()
+void SplitListData(std::string_view data, const TListLineSink& line)
 {
-    lineStarted_ = false;
-    textCut_ = false;
-    // The line's buffer goes to the sink and, unless the sink keeps it, serves the next line.
-    try {
-        appendEntry_(std::move(line_));
-    } catch (...) {
-        line_.clear();
-        throw;
-    }
-    line_.clear();
-}
-
-void SplitListData(std::string_view data, const TListEntrySink& appendEntry)
-{
-    ListLineSplitter splitter(appendEntry);
+    ListLineSplitter splitter(line);
     splitter.Feed(data);
     splitter.Finish();
 }
 
-void ReadListFile(const std::string& path, const TListEntrySink& appendEntry)
+void ReadListFile(const std::string& path, TListReading& reading)
 {
-    // Opened without waiting: a FIFO would otherwise hold the open until something writes to
-    // it. Only a regular file is read; what it is is asked of the open file itself.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info;
-    if (!file.IsOpen()) {
-        const int openError = errno;
-        // A socket cannot be opened at all (ENXIO): it is refused as the other special files.
-        if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-            throw NotARegularFile();
-        throw ErrorFor(path, openError);
-    }
-    RequireRegularFile(file.Get(), path, info);
-
+    const FileDescriptor file = OpenListToRead(path, info);
     // A file that grows while it is read (a log, a file still being copied in) is read up to
     // the size it had when it was opened, so that the read ends.
-    auto left = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
-    ListLineSplitter splitter(appendEntry);
-    const std::size_t blockSize = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, left));
-    const std::unique_ptr<char[]> block(new char[std::max<std::size_t>(blockSize, 1)]);
-    while (left > 0) {
-        const ssize_t count =
-            ::read(file.Get(), block.get(), static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, left)));
+    const auto size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
+    if (size == 0)
+        return;
+    if (size > std::numeric_limits<std::size_t>::max())
+        throw std::bad_alloc();
+    char* const room = reading.Room(static_cast<std::size_t>(size));
+    const RoomFaultIn faultIn(room, static_cast<std::size_t>(size));
+    ListLineSplitter splitter([&reading](std::string_view line) { reading.Line(line); });
+    // Read and split a block at a time: the block is split while it is still in the cache, and
+    // the lines read before a failure are already taken.
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t count = ::read(file.Get(), room + done, std::min<std::size_t>(kBlockSize, size - done));
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -576,11 +644,30 @@ void ReadListFile(const std::string& path, const TListEntrySink& appendEntry)
         }
         if (count == 0)
             break; // the file shrank while it was read
-        left -= static_cast<std::uint64_t>(count);
-        if (!splitter.Feed(std::string_view(block.get(), static_cast<std::size_t>(count))))
+        if (!splitter.Feed(std::string_view(room + done, static_cast<std::size_t>(count))))
             return; // a 0x1A ended the data: the rest of the file is never read
+        done += static_cast<std::size_t>(count);
     }
     splitter.Finish();
+}
+
+void ReadListFile(const std::string& path, const TListLineSink& line)
+{
+    class OwnRoom final : public TListReading {
+    public:
+        explicit OwnRoom(const TListLineSink& line) : line_(line) {}
+        char* Room(std::size_t size) override
+        {
+            room_ = std::make_unique_for_overwrite<char[]>(size);
+            return room_.get();
+        }
+        void Line(std::string_view line) override { line_(line); }
+
+    private:
+        const TListLineSink& line_;
+        std::unique_ptr<char[]> room_;
+    } reading(line);
+    ReadListFile(path, reading);
 }
 
 void WriteListFile(const std::string& path, const TListEntries& entries)

@@ -82,9 +82,12 @@ public:
     }
 
     // The view learns of appended entries from ShowPending, in one step.
-    void Append(std::string_view entry, int width)
+    void Append(std::string_view entry, int width, bool placed)
     {
-        entries.Append(entry, width);
+        if (placed)
+            entries.AppendPlaced(entry, width);
+        else
+            entries.Append(entry, width);
         widest = std::max(widest, width);
     }
 
@@ -239,11 +242,30 @@ void TTextListBox::changeEvent(QEvent* event)
 
 int TTextListBox::Append(std::string_view entry)
 {
+    return AppendEntry(entry, false);
+}
+
+int TTextListBox::AppendPlaced(std::string_view entry)
+{
+    return AppendEntry(entry, true);
+}
+
+char* TTextListBox::Room(std::size_t size)
+{
+    try {
+        return listModel->entries.Room(size);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources();
+    }
+}
+
+int TTextListBox::AppendEntry(std::string_view entry, bool placed)
+{
     if (Count() == INT_MAX)
         throw EOutOfResources();
     const int width = TextWidth(entry);
     try {
-        listModel->Append(entry, width);
+        listModel->Append(entry, width, placed);
     } catch (const std::bad_alloc&) {
         throw EOutOfResources();
     }
