@@ -148,18 +148,22 @@ int EntryWidths::MeasureWhole(const QString& text) const
     return QFontMetrics(NeedsShaping(text) ? shapingFont : plainFont).horizontalAdvance(text);
 }
 
-std::size_t EntryWidths::SumAscii(const unsigned char* bytes, std::size_t at, std::size_t size, int64_t& sum) const
+// Two sums of four, added apart, so that the additions do not wait on each other; the sum is
+// kept in a local, which the byte pointer could otherwise be taken to alias.
+std::size_t EntryWidths::SumAscii(const unsigned char* bytes, std::size_t at, std::size_t size, int64_t& total) const
 {
+    const auto advance = [this, bytes](std::size_t i) { return byteAdvances[bytes[i]]; };
+    int64_t sum = 0;
     for (; at + 8 <= size; at += 8) {
-        int32_t eight = 0;
-        for (std::size_t i = 0; i < 8; ++i)
-            eight += byteAdvances[bytes[at + i]];
-        if (eight < 0)
+        const int32_t low = advance(at) + advance(at + 1) + advance(at + 2) + advance(at + 3);
+        const int32_t high = advance(at + 4) + advance(at + 5) + advance(at + 6) + advance(at + 7);
+        if ((low | high) < 0)
             break; // a byte that is not ASCII: the rest one by one
-        sum += eight;
+        sum += low + high;
     }
     for (; at < size && bytes[at] < 0x80; ++at)
-        sum += byteAdvances[bytes[at]];
+        sum += advance(at);
+    total += sum;
     return at;
 }
 

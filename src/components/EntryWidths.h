@@ -71,5 +71,5 @@ private:
     std::array<int32_t, 256> byteAdvances{};
     bool asciiPlain = true;   // no ASCII byte needs its entry measured whole
     // Adds the advances of the ASCII bytes from `at` on; returns where they end.
-    std::size_t SumAscii(const unsigned char* bytes, std::size_t at, std::size_t size, int64_t& sum) const;
+    std::size_t SumAscii(const unsigned char* bytes, std::size_t at, std::size_t size, int64_t& total) const;
 };
