@@ -169,9 +169,19 @@ std::size_t EntryWidths::SumAscii(const unsigned char* bytes, std::size_t at, st
 
 int EntryWidths::Width(std::string_view entry) const
 {
+    return Sum(entry, true);
+}
+
+int EntryWidths::KnownWidth(std::string_view entry) const
+{
+    return Sum(entry, false);
+}
+
+int EntryWidths::Sum(std::string_view entry, bool mayAskFont) const
+{
     entry = ShownPart(entry);
     if (!asciiPlain)
-        return MeasureWhole(DisplayText(entry));
+        return mayAskFont ? MeasureWhole(DisplayText(entry)) : kNotKnown;
     const auto* bytes = reinterpret_cast<const unsigned char*>(entry.data());
     int64_t sum = 0;
     for (std::size_t at = SumAscii(bytes, 0, entry.size(), sum); at < entry.size();
@@ -180,13 +190,16 @@ int EntryWidths::Width(std::string_view entry) const
         int character = NextCharacter(entry, at);
         if (character < 0) {
             if (!StandsAlone(entry, start))
-                return MeasureDecoded(entry);
+                return mayAskFont ? MeasureDecoded(entry) : kNotKnown;
             at = start + 1;
             character = kControlShownAs;
         }
-        const int32_t advance = Advance(static_cast<char16_t>(character));
+        const int32_t learnt = advances[static_cast<char16_t>(character)];
+        if (learnt == kUnknown && !mayAskFont)
+            return kNotKnown;
+        const int32_t advance = learnt != kUnknown ? learnt : Learn(static_cast<char16_t>(character));
         if (advance == kMeasureWhole)
-            return MeasureWhole(DisplayText(entry));
+            return mayAskFont ? MeasureWhole(DisplayText(entry)) : kNotKnown;
         sum += advance;
     }
     return Pixels(sum);

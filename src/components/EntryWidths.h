@@ -42,6 +42,11 @@ public:
 
     // The entry's width in pixels, as drawn: that of its shown part.
     int Width(std::string_view entry) const;
+    // The same where the advances learnt so far give it without asking the font, else
+    // kNotKnown. Touches nothing, so another thread may call it while this one does not
+    // measure (which learns advances).
+    static constexpr int kNotKnown = -1;
+    int KnownWidth(std::string_view entry) const;
 
 private:
     // Advances are kept in 64ths of a pixel, the unit the text layout adds them up in.
@@ -55,6 +60,7 @@ private:
         return advance != kUnknown ? advance : Learn(character);
     }
     int32_t Learn(char16_t character) const;
+    int Sum(std::string_view entry, bool mayAskFont) const;
     int MeasureWhole(const QString& text) const;
     int MeasureDecoded(std::string_view entry) const;
     static int Pixels(int64_t sixtyFourths) { return static_cast<int>((sixtyFourths + 32) >> 6); }

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <algorithm>
 #include <climits>
+#include <thread>
 
 namespace {
 const int kItemHeight = 13;
@@ -51,6 +52,56 @@ bool AcceptAsCopy(QDropEvent* event)
     event->accept();
     return true;
 }
+
+// Measures the entries from `first` on whose width is still to be found. Those the advances
+// learnt so far give are measured on a thread of its own while the window thread shows the new
+// rows; the rest on the window thread afterwards, since only it may ask the font. The entries
+// must not change until Finish.
+class PendingWidths {
+public:
+    PendingWidths(EntryStore& entries, const EntryWidths& measure, std::size_t first)
+        : entries(entries), measure(measure), first(first)
+    {
+        // Below this many, a thread costs more than it saves.
+        constexpr std::size_t kOnAThread = 20000;
+        if (entries.Size() - first >= kOnAThread)
+            worker = std::thread([this] { MeasureKnown(); });
+    }
+    ~PendingWidths()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+    PendingWidths(const PendingWidths&) = delete;
+    PendingWidths& operator=(const PendingWidths&) = delete;
+
+    // Returns the widest of the entries from `first` on, all of them measured.
+    int Finish()
+    {
+        if (worker.joinable())
+            worker.join();
+        int widest = 0;
+        for (std::size_t i = first; i < entries.Size(); ++i) {
+            if (entries.Width(i) == EntryWidths::kNotKnown)
+                entries.SetWidth(i, measure.Width(entries.At(i)));
+            widest = std::max(widest, entries.Width(i));
+        }
+        return widest;
+    }
+
+private:
+    void MeasureKnown()
+    {
+        for (std::size_t i = first; i < entries.Size(); ++i)
+            if (entries.Width(i) == EntryWidths::kNotKnown)
+                entries.SetWidth(i, measure.KnownWidth(entries.At(i)));
+    }
+
+    EntryStore& entries;
+    const EntryWidths& measure;
+    const std::size_t first;
+    std::thread worker;
+};
 } // namespace
 
 // The entries, their measured widths and the widest of them. The rows shown to the view lag
@@ -263,7 +314,8 @@ int TTextListBox::AppendEntry(std::string_view entry, bool placed)
 {
     if (Count() == INT_MAX)
         throw EOutOfResources();
-    const int width = TextWidth(entry);
+    // Entries read in place during an update (a list file) are measured when it ends, together.
+    const int width = placed && listModel->updateDepth > 0 ? EntryWidths::kNotKnown : TextWidth(entry);
     try {
         listModel->Append(entry, width, placed);
     } catch (const std::bad_alloc&) {
@@ -297,8 +349,10 @@ void TTextListBox::ShowAppended()
 {
     if (listModel->shownRows == Count())
         return;
+    PendingWidths pending(listModel->entries, *measure, static_cast<std::size_t>(listModel->shownRows));
     listModel->ShowPending();
     KeepCurrentEntry();
+    listModel->widest = std::max(listModel->widest, pending.Finish());
     ExtentChanged();
 }
 
