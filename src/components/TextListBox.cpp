@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QHeaderView>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <thread>
 
@@ -53,22 +54,29 @@ bool AcceptAsCopy(QDropEvent* event)
     return true;
 }
 
-// Measures the entries from `first` on whose width is still to be found. Those the advances
-// learnt so far give are measured on a thread of its own while the window thread shows the new
-// rows; the rest on the window thread afterwards, since only it may ask the font. The entries
-// must not change until Finish.
+// Measures the entries from `first` on whose width is still to be found. The first few are
+// measured at once on the window thread, learning the advances of the characters they bring;
+// the rest in chunks, from the advances learnt, by a thread of its own and, once it has shown
+// the new rows, by the window thread too; and last, on the window thread, those the advances
+// learnt did not give (characters met for the first time, text drawn shaped or decoded), since
+// only the window thread may ask the font. The entries must not change until Finish.
 class PendingWidths {
 public:
     PendingWidths(EntryStore& entries, const EntryWidths& measure, std::size_t first)
-        : entries(entries), measure(measure), first(first)
+        : entries(entries), measure(measure), first(first), next(first)
     {
         // Below this many, a thread costs more than it saves.
         constexpr std::size_t kOnAThread = 20000;
-        if (entries.Size() - first >= kOnAThread)
-            worker = std::thread([this] { MeasureKnown(); });
+        constexpr std::size_t kLearnFrom = 256;
+        if (entries.Size() - first < kOnAThread)
+            return;
+        for (const std::size_t end = first + kLearnFrom; next < end; ++next)
+            MeasureNow(next);
+        worker = std::thread([this] { MeasureKnown(); });
     }
     ~PendingWidths()
     {
+        stop = true;
         if (worker.joinable())
             worker.join();
     }
@@ -78,28 +86,42 @@ public:
     // Returns the widest of the entries from `first` on, all of them measured.
     int Finish()
     {
+        MeasureKnown();
         if (worker.joinable())
             worker.join();
         int widest = 0;
         for (std::size_t i = first; i < entries.Size(); ++i) {
             if (entries.Width(i) == EntryWidths::kNotKnown)
-                entries.SetWidth(i, measure.Width(entries.At(i)));
+                MeasureNow(i);
             widest = std::max(widest, entries.Width(i));
         }
         return widest;
     }
 
 private:
+    static constexpr std::size_t kChunk = 4096;
+
+    void MeasureNow(std::size_t i)
+    {
+        if (entries.Width(i) == EntryWidths::kNotKnown)
+            entries.SetWidth(i, measure.Width(entries.At(i)));
+    }
+
+    // Takes chunks of entries until none is left; on either thread.
     void MeasureKnown()
     {
-        for (std::size_t i = first; i < entries.Size(); ++i)
-            if (entries.Width(i) == EntryWidths::kNotKnown)
-                entries.SetWidth(i, measure.KnownWidth(entries.At(i)));
+        const std::size_t size = entries.Size();
+        for (std::size_t from; !stop && (from = next.fetch_add(kChunk)) < size;)
+            for (std::size_t i = from; i < std::min(from + kChunk, size); ++i)
+                if (entries.Width(i) == EntryWidths::kNotKnown)
+                    entries.SetWidth(i, measure.KnownWidth(entries.At(i)));
     }
 
     EntryStore& entries;
     const EntryWidths& measure;
     const std::size_t first;
+    std::atomic<std::size_t> next;
+    std::atomic<bool> stop = false;
     std::thread worker;
 };
 } // namespace
