@@ -318,7 +318,6 @@ TEST_F(ListFileTest, AwkwardEntriesSurviveSaveAndLoad)
     const Entries entries = {
         "/home/utente/Video/clip.avi", "\xe8\xff\xfe non-UTF-8.avi", "a\nb", "",
         "  blanks  ",                  std::string(100000, 'p'),     std::string(3 << 20, 'q'),
-        std::string(9 << 20, 'r'),   // a file big enough to be made present ahead of the reading
     };
     WriteListFile(Path("lista.le"), entries);
     Entries list = {"already there"};

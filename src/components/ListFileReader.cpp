@@ -57,7 +57,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kLeast = 8 << 20; // below this a thread costs more than it saves
+    static constexpr std::size_t kLeast = 2 << 20; // below this a thread costs more than it saves
     static constexpr std::size_t kStep = 2 << 20;
     std::jthread worker;
 };
