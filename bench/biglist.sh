@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Loading list files through "Apri Lista" in the program's real window, under Xvfb, each against
 # `wc -l` on the same file in the same run. Timed from the Return that answers the dialog to the
-# entries painted in the list; also the memory the list adds (resident set).
+# entries painted in the list; also the processor time the window thread spent on it, which a
+# loaded machine does not stretch as it does wall time, and the memory the list adds (resident set).
 # Three lists:
 # - normal: a million entries, a third plain ASCII, a third accented in UTF-8, a third in
 #   Latin-1 bytes;
@@ -31,9 +32,14 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 resident_kib() { awk '/^VmRSS:/{print $2}' "/proc/$1/status"; }
 megabytes() { awk -v b="$(stat -c %s "$1")" 'BEGIN{printf "%.1f", b / 1e6}'; }
 
-# Loads the list `runs` times; prints "ours reference added" (medians, ms ms MB).
+# Processor time of a thread so far, in ns (the scheduler's own count: it does not grow while
+# the thread waits for a core, so it holds on a loaded machine where wall time does not).
+thread_ns() { read -r ns _ <"/proc/$1/task/$2/schedstat"; echo "$ns"; }
+
+# Loads the list `runs` times; prints "ours reference added window-thread-cpu" (medians, ms ms
+# MB ms).
 measure() {
-  local list=$1 wc_times=() app_times=() added=() run app window before dialog start
+  local list=$1 wc_times=() app_times=() added=() cpu=() run app window before dialog start cpu_before
   for run in $(seq "$runs"); do
     cat "$list" >/dev/null   # the file in the page cache for both
     start=$(date +%s%N)
@@ -54,25 +60,27 @@ measure() {
     xdotool type --delay 2 "$list"
     sleep 0.3
     # The first rows of the list, until an entry's yellow text is on the screen.
+    cpu_before=$(thread_ns "$app" "$app")
     app_times+=("$("$build/bench/xwatch" painted "$window" 52 28 290 40 "$entry_yellow" -- xdotool key Return)")
+    cpu+=("$(awk -v a="$cpu_before" -v b="$(thread_ns "$app" "$app")" 'BEGIN{printf "%.1f", (b - a) / 1e6}')")
     sleep 1
     added+=("$(( ($(resident_kib "$app") - before) / 1024 ))")
     stop_program "$app"
   done
-  echo "$(printf '%s\n' "${app_times[@]}" | median) $(printf '%s\n' "${wc_times[@]}" | median) $(printf '%s\n' "${added[@]}" | median)"
+  echo "$(printf '%s\n' "${app_times[@]}" | median) $(printf '%s\n' "${wc_times[@]}" | median) $(printf '%s\n' "${added[@]}" | median) $(printf '%s\n' "${cpu[@]}" | median)"
 }
 
-read -r normal_ms normal_wc normal_mb < <(measure "$normal")
-read -r line_ms line_wc line_mb < <(measure "$one_line")
-read -r lf_ms lf_wc lf_mb < <(measure "$lf")
+read -r normal_ms normal_wc normal_mb normal_cpu < <(measure "$normal")
+read -r line_ms line_wc line_mb line_cpu < <(measure "$one_line")
+read -r lf_ms lf_wc lf_mb lf_cpu < <(measure "$lf")
 
 per_mb() { awk -v ms="$1" -v b="$(stat -c %s "$2")" 'BEGIN{printf "%.1f", ms / (b / 1e6)}'; }
 report() {
-  local name=$1 list=$2 ms=$3 wc=$4 mb=$5
-  echo "$name: $(megabytes "$list") MB; answer to painted list, ms (median of $runs): sequora $ms, wc -l $wc, ratio $(ratio "$ms" "$wc"); $(per_mb "$ms" "$list") ms per MB; resident memory added $mb MB"
+  local name=$1 list=$2 ms=$3 wc=$4 mb=$5 cpu=$6
+  echo "$name: $(megabytes "$list") MB; answer to painted list, ms (median of $runs): sequora $ms, wc -l $wc, ratio $(ratio "$ms" "$wc"); $(per_mb "$ms" "$list") ms per MB; window thread's processor time $cpu ms; resident memory added $mb MB"
 }
-report "normal list, $entries entries" "$normal" "$normal_ms" "$normal_wc" "$normal_mb"
-report "one line" "$one_line" "$line_ms" "$line_wc" "$line_mb"
-report "LF list, $lf_paths paths" "$lf" "$lf_ms" "$lf_wc" "$lf_mb"
+report "normal list, $entries entries" "$normal" "$normal_ms" "$normal_wc" "$normal_mb" "$normal_cpu"
+report "one line" "$one_line" "$line_ms" "$line_wc" "$line_mb" "$line_cpu"
+report "LF list, $lf_paths paths" "$lf" "$lf_ms" "$lf_wc" "$lf_mb" "$lf_cpu"
 normal_per_mb=$(per_mb "$normal_ms" "$normal")
 echo "per byte against the normal list: one line $(ratio "$(per_mb "$line_ms" "$one_line")" "$normal_per_mb"), LF list $(ratio "$(per_mb "$lf_ms" "$lf")" "$normal_per_mb")"

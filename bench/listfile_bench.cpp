@@ -51,7 +51,7 @@ std::int64_t FileSize(const std::string& path)
 Entries ReadIntoList()
 {
     Entries list;
-    ReadListFile(g_listPath, [&](std::string&& entry) { list.push_back(std::move(entry)); });
+    ReadListFile(g_listPath, [&](std::string_view entry) { list.emplace_back(entry); });
     return list;
 }
 
@@ -70,7 +70,7 @@ void BM_ReadListFileNotKept(benchmark::State& state)
 {
     for (auto _ : state) {
         std::size_t lines = 0;
-        ReadListFile(g_listPath, [&](std::string&&) { ++lines; });
+        ReadListFile(g_listPath, [&](std::string_view) { ++lines; });
         benchmark::DoNotOptimize(lines);
     }
     state.SetBytesProcessed(state.iterations() * FileSize(g_listPath));

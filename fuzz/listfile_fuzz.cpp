@@ -47,7 +47,7 @@ std::string AsWrittenBack(std::string_view data)
 Entries Split(std::string_view data)
 {
     Entries entries;
-    SplitListData(data, [&](std::string&& entry) { entries.push_back(std::move(entry)); });
+    SplitListData(data, [&](std::string_view entry) { entries.emplace_back(entry); });
     return entries;
 }
 
@@ -55,7 +55,7 @@ Entries Split(std::string_view data)
 Entries SplitInBlocks(std::string_view data)
 {
     Entries entries;
-    ListLineSplitter splitter([&](std::string&& entry) { entries.push_back(std::move(entry)); });
+    ListLineSplitter splitter([&](std::string_view entry) { entries.emplace_back(entry); });
     std::size_t position = 0;
     for (std::size_t k = 0; position < data.size(); ++k) {
         const std::size_t length =

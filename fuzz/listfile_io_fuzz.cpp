@@ -74,7 +74,7 @@ std::string GetBytes(const std::string& path)
 Entries Read(const std::string& path)
 {
     Entries entries;
-    ReadListFile(path, [&](std::string&& entry) { entries.push_back(std::move(entry)); });
+    ReadListFile(path, [&](std::string_view entry) { entries.emplace_back(entry); });
     return entries;
 }
 
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     PutBytes(input, data);
     const Entries entries = Read(input);
     Entries split;
-    SplitListData(data, [&](std::string&& entry) { split.push_back(std::move(entry)); });
+    SplitListData(data, [&](std::string_view entry) { split.emplace_back(entry); });
     Require(entries == split, "the reader gives the splitter's lines");
 
     // A failing append ends the load; the entries before it stay.
@@ -141,10 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const std::size_t keep = variant % entries.size();
         Entries kept;
         try {
-            ReadListFile(input, [&](std::string&& entry) {
+            ReadListFile(input, [&](std::string_view entry) {
                 if (kept.size() == keep)
                     throw EOutOfResources();
-                kept.push_back(std::move(entry));
+                kept.emplace_back(entry);
             });
             Require(false, "the failing append went unnoticed");
         } catch (const EOutOfResources&) {

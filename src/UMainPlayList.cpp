@@ -6,6 +6,22 @@
 
 #include <filesystem>
 
+namespace {
+
+// A list file read straight into the play list: its bytes into room the list keeps, and each
+// line appended where it was read, with no copy.
+class ReadIntoList final : public TListReading {
+public:
+    explicit ReadIntoList(TTextListBox& list) : list(list) {}
+    char* Room(std::size_t size) override { return list.Room(size); }
+    void Line(std::string_view line) override { list.AppendPlaced(line); }
+
+private:
+    TTextListBox& list;
+};
+
+} // namespace
+
 void TForm1::AggiungiVideoAllaListaEsecuzione1Click(TObject*)
 {
     if (OpenDialog1->Execute())
@@ -71,5 +87,6 @@ void TForm1::LoadListFile(const std::string& path)
     const std::uintmax_t bytes = std::filesystem::file_size(path, unknownSize);
     if (!unknownSize)
         Lista->Reserve(bytes / 16);
-    ReadListFile(path, [this](std::string&& entry) { Lista->Append(std::move(entry)); });
+    ReadIntoList reading(*Lista);
+    ReadListFile(path, reading);
 }

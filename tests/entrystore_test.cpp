@@ -1,9 +1,10 @@
 // The packed store of the play list's entries, over several blocks: what goes in comes out,
-// byte for byte and in order, through appends, erasures that repack the blocks, moves and
+// byte for byte and in order, through appends (also of bytes written in place), erasures that repack the blocks, moves and
 // clears, against a plain vector of strings doing the same.
 #include "components/EntryStore.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +25,27 @@ std::string RandomEntry(std::mt19937& random, int serial)
     return entry;
 }
 
+// Writes lines (random entries, each made longer by `padding` bytes), each followed by CR LF,
+// into room the store gives and appends them there.
+void AppendInPlace(EntryStore& store, std::vector<std::string>& model, std::mt19937& random, int& serial, int lines,
+                   std::size_t padding)
+{
+    std::vector<std::string> added;
+    std::string data;
+    for (int i = 0; i < lines; ++i) {
+        added.push_back(RandomEntry(random, serial++) + std::string(padding, 'p'));
+        data += added.back() + "\r\n";
+    }
+    char* const room = store.Room(data.size());
+    std::memcpy(room, data.data(), data.size());
+    const char* line = room;
+    for (std::string& entry : added) {
+        store.AppendPlaced({line, entry.size()}, 0);
+        line += entry.size() + 2;
+        model.push_back(std::move(entry));
+    }
+}
+
 TEST(EntryStore, KeepsEveryEntryThroughLongRunsOfEdits)
 {
     EntryStore store;
@@ -41,6 +63,10 @@ TEST(EntryStore, KeepsEveryEntryThroughLongRunsOfEdits)
             store.Append(model.back(), 0);
             model.push_back(std::string(5 << 20, static_cast<char>('a' + step)));
             store.Append(model.back(), 0);
+            // Entries left where they were written, as a list file is read into the store: in
+            // room within the open block, and in room of several blocks of its own.
+            AppendInPlace(store, model, random, serial, 50, 0);
+            AppendInPlace(store, model, random, serial, 2000, 1500);
             break;
         case 1:   // most of them erased, which packs the blocks again
             while (model.size() > 2000) {

@@ -47,7 +47,7 @@ std::string ReadBytes(const std::string& path)
 Entries ReadEntries(const std::string& path)
 {
     Entries entries;
-    ReadListFile(path, [&](std::string&& entry) { entries.push_back(std::move(entry)); });
+    ReadListFile(path, [&](std::string_view entry) { entries.emplace_back(entry); });
     return entries;
 }
 
@@ -272,9 +272,10 @@ TEST_F(ListFileTest, ReaderFollowsTheLineRules)
 
         // Cut into one-byte blocks, the data must give the same lines.
         Entries fed;
-        ListLineSplitter splitter([&](std::string&& entry) { fed.push_back(std::move(entry)); });
-        for (char byte : row.bytes)
-            splitter.Feed(std::string_view(&byte, 1));
+        ListLineSplitter splitter([&](std::string_view entry) { fed.emplace_back(entry); });
+        const std::string_view data = row.bytes;
+        for (std::size_t at = 0; at < data.size(); ++at)
+            splitter.Feed(data.substr(at, 1));
         splitter.Finish();
         EXPECT_EQ(fed, row.entries);
     }
@@ -285,10 +286,10 @@ TEST_F(ListFileTest, EntriesBeforeAFailingAppendStayAndTheFileIsClosed)
     WriteBytes(Path("lista.le"), "a\r\nb\r\nc\r\nd\r\n");
     const std::size_t descriptorsBefore = OpenDescriptorCount();
     Entries list;
-    const auto appendUpToTwo = [&](std::string&& entry) {
+    const auto appendUpToTwo = [&](std::string_view entry) {
         if (list.size() == 2)
             throw EOutOfResources();
-        list.push_back(std::move(entry));
+        list.emplace_back(entry);
     };
     EXPECT_THROW(ReadListFile(Path("lista.le"), appendUpToTwo), EOutOfResources);
     EXPECT_EQ(list, (Entries{"a", "b"}));
@@ -320,7 +321,7 @@ TEST_F(ListFileTest, AwkwardEntriesSurviveSaveAndLoad)
     };
     WriteListFile(Path("lista.le"), entries);
     Entries list = {"already there"};
-    ReadListFile(Path("lista.le"), [&](std::string&& entry) { list.push_back(std::move(entry)); });
+    ReadListFile(Path("lista.le"), [&](std::string_view entry) { list.emplace_back(entry); });
     Entries expected = {"already there"};
     expected.insert(expected.end(), entries.begin(), entries.end());
     EXPECT_EQ(list, expected);
@@ -412,8 +413,8 @@ TEST_F(ListFileTest, AGrowingFileIsReadToItsSizeAtTheOpen)
     WriteBytes(Path("growing.le"), "a\r\nb\r\n");
     std::ofstream writer(Path("growing.le"), std::ios::binary | std::ios::app);
     Entries list;
-    ReadListFile(Path("growing.le"), [&](std::string&& entry) {
-        list.push_back(std::move(entry));
+    ReadListFile(Path("growing.le"), [&](std::string_view entry) {
+        list.emplace_back(entry);
         writer << "more\r\n" << std::flush; // a line more for every line read
     });
     EXPECT_EQ(list, (Entries{"a", "b"}));

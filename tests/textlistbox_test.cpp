@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -318,6 +319,53 @@ TEST(TextListBox, AnEntryOfMegabytesIsKeptWholeAndShownByItsStart)
         << "the cut falls between characters";
     EXPECT_EQ(list.HorizontalExtent(), widest + list.TextWidth("x"));
     EXPECT_EQ(list.horizontalScrollBar()->maximum(), list.HorizontalExtent() - list.viewport()->width());
+}
+
+// A list file's entries are read in place during an update and measured when it ends, those
+// the advances learnt so far give on a thread of their own, the rest (characters met for the
+// first time, text drawn shaped or decoded) on the window thread. Every width kept must be the
+// entry's own: the extent, worked out from the kept widths, is checked as the widest entries
+// are deleted one after another.
+TEST(TextListBox, EntriesReadInPlaceKeepTheWidthsTheyMeasureAlone)
+{
+    const std::vector<std::string> awkward = {
+        "/v/\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9 ",   // Arabic: drawn shaped
+        "/v/\xE2\x82\xAC \xE2\x80\x94 ",   // characters not met before
+        "/v/Caff\xE8 ",                       // Latin-1 bytes
+        "/v/\xA8\xE8\xC3 ",                   // stray bytes in a row
+        "/v/e\xCC\x81 ",                       // a combining accent
+        "/v/tab\there ",                       // a control character
+    };
+    std::vector<std::string> entries;
+    for (int i = 0; i < 30000; ++i)
+        entries.push_back("/home/utente/Video/clip numero " + std::to_string(i) + ".avi");
+    for (std::size_t k = 0; k < awkward.size(); ++k)   // wider than the plain ones, and apart
+        entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(k * 5000), awkward[k] + std::string(40 + 3 * k, 'W'));
+    std::string data;
+    for (const std::string& entry : entries)
+        data += entry + "\r\n";
+
+    TTextListBox list(nullptr);
+    {
+        const TListUpdate update(list);
+        char* const room = list.Room(data.size());
+        std::memcpy(room, data.data(), data.size());
+        const char* line = room;
+        for (const std::string& entry : entries) {
+            list.AppendPlaced({line, entry.size()});
+            line += entry.size() + 2;
+        }
+    }
+    ASSERT_EQ(list.Entries(), entries);
+    for (std::size_t deleted = 0; deleted <= awkward.size(); ++deleted) {
+        SCOPED_TRACE(deleted);
+        ASSERT_EQ(list.HorizontalExtent(), BruteForceExtent(list));
+        const std::vector<std::string> now = list.Entries();
+        const auto widest = std::max_element(now.begin(), now.end(), [&](const std::string& a, const std::string& b) {
+            return list.TextWidth(a) < list.TextWidth(b);
+        });
+        list.Delete(static_cast<int>(widest - now.begin()));
+    }
 }
 
 } // namespace

@@ -35,20 +35,26 @@ void EntryStore::BlockFree::operator()(char* block) const
 }
 
 // Bytes go into the open block; a block that cannot take them is left with its rest unused,
-// and an entry bigger than a block gets one of its own.
-char* EntryStore::Place(std::string_view bytes)
+// and bytes bigger than a block get a block of their own, its rest open for what follows.
+char* EntryStore::Take(std::size_t bytes)
 {
-    if (bytes.size() > room) {
-        const std::size_t size = std::max(bytes.size(), kBlockBytes);
-        blocks.push_back(NewBlock(size, !blocks.empty()));
+    if (bytes > room) {
+        const std::size_t size = std::max(bytes, kBlockBytes);
+        blocks.push_back(NewBlock(size, !blocks.empty() || bytes > kBlockBytes));
         free = blocks.back().get();
         room = size;
     }
     char* place = free;
+    free += bytes;
+    room -= bytes;
+    return place;
+}
+
+char* EntryStore::Place(std::string_view bytes)
+{
+    char* place = Take(bytes.size());
     if (!bytes.empty())
         std::memcpy(place, bytes.data(), bytes.size());
-    free += bytes.size();
-    room -= bytes.size();
     return place;
 }
 
@@ -56,8 +62,19 @@ void EntryStore::Append(std::string_view bytes, int width)
 {
     if (bytes.size() > std::numeric_limits<uint32_t>::max())
         throw std::bad_alloc();
-    const char* place = Place(bytes);
-    entries.push_back({place, static_cast<uint32_t>(bytes.size()), width});
+    AppendPlaced({Place(bytes), bytes.size()}, width);
+}
+
+char* EntryStore::Room(std::size_t bytes)
+{
+    return Take(bytes);
+}
+
+void EntryStore::AppendPlaced(std::string_view bytes, int width)
+{
+    if (bytes.size() > std::numeric_limits<uint32_t>::max())
+        throw std::bad_alloc();
+    entries.push_back({bytes.data(), static_cast<uint32_t>(bytes.size()), width});
     held += bytes.size();
 }
 

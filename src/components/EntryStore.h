@@ -23,6 +23,11 @@ public:
 
     // Throws std::bad_alloc when there is no memory for it.
     void Append(std::string_view bytes, int width);
+    // Room for bytes to be written in place, such as a list file read straight into the store;
+    // it stays where it is for as long as the store holds entries in it. Throws std::bad_alloc.
+    char* Room(std::size_t bytes);
+    // Appends an entry whose bytes already lie in room the store gave, without copying them.
+    void AppendPlaced(std::string_view bytes, int width);
     void Erase(std::size_t index);
     // Takes the entry at `from` out and puts it back at `to`, counted after the removal.
     void Move(std::size_t from, std::size_t to);
@@ -35,6 +40,7 @@ private:
         uint32_t size;
         int32_t width;
     };
+    char* Take(std::size_t bytes);
     char* Place(std::string_view bytes);
     void Repack();
 

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -83,9 +82,13 @@ EntryWidths::EntryWidths(const QFont& font)
 {
     shapingFont.setKerning(false);
     shapingFont.setStyleStrategy(QFont::PreferDefault);
+    byteAdvances.fill(kNotAscii);
     for (int byte = 0; byte < 0x80; ++byte) {
-        asciiAdvances[byte] = Advance(IsControlCharacter(byte) ? kControlShownAs : static_cast<char16_t>(byte));
-        asciiPlain = asciiPlain && asciiAdvances[byte] != kMeasureWhole;
+        const int32_t advance = Advance(IsControlCharacter(byte) ? kControlShownAs : static_cast<char16_t>(byte));
+        // An advance beyond any real glyph's would not leave the sum of eight bytes signed as
+        // the check for other bytes needs; such a font is measured entry by entry.
+        asciiPlain = asciiPlain && advance >= 0 && advance < kMostAdvance;
+        byteAdvances[byte] = advance;
     }
 }
 
@@ -145,60 +148,58 @@ int EntryWidths::MeasureWhole(const QString& text) const
     return QFontMetrics(NeedsShaping(text) ? shapingFont : plainFont).horizontalAdvance(text);
 }
 
-// The last place in the entry after a "/" up to which it reads as the entry measured last did,
-// with the sum of the advances before it; the start when there is none.
-EntryWidths::Restart EntryWidths::SameFolders(std::string_view entry) const
+// Two sums of four, added apart, so that the additions do not wait on each other; the sum is
+// kept in a local, which the byte pointer could otherwise be taken to alias.
+std::size_t EntryWidths::SumAscii(const unsigned char* bytes, std::size_t at, std::size_t size, int64_t& total) const
 {
-    const std::size_t most = std::min(previous.size(), entry.size());
-    std::size_t same = 0;
-    while (same + 8 <= most && std::memcmp(previous.data() + same, entry.data() + same, 8) == 0)
-        same += 8;
-    while (same < most && previous[same] == entry[same])
-        ++same;
-    while (!restarts.empty() && restarts.back().at > same)
-        restarts.pop_back();
-    return restarts.empty() ? Restart{0, 0} : restarts.back();
+    const auto advance = [this, bytes](std::size_t i) { return byteAdvances[bytes[i]]; };
+    int64_t sum = 0;
+    for (; at + 8 <= size; at += 8) {
+        const int32_t low = advance(at) + advance(at + 1) + advance(at + 2) + advance(at + 3);
+        const int32_t high = advance(at + 4) + advance(at + 5) + advance(at + 6) + advance(at + 7);
+        if ((low | high) < 0)
+            break; // a byte that is not ASCII: the rest one by one
+        sum += low + high;
+    }
+    for (; at < size && bytes[at] < 0x80; ++at)
+        sum += advance(at);
+    total += sum;
+    return at;
 }
 
 int EntryWidths::Width(std::string_view entry) const
 {
+    return Sum(entry, true);
+}
+
+int EntryWidths::KnownWidth(std::string_view entry) const
+{
+    return Sum(entry, false);
+}
+
+int EntryWidths::Sum(std::string_view entry, bool mayAskFont) const
+{
     entry = ShownPart(entry);
     if (!asciiPlain)
-        return MeasureWhole(DisplayText(entry));
-    const Restart from = SameFolders(entry);
-    previous.replace(from.at, std::string::npos, entry.substr(from.at));
-    // Forgets the entry when it is not summed to its end, so that no later one takes it up.
-    const auto forget = [this] {
-        previous.clear();
-        restarts.clear();
-    };
-
+        return mayAskFont ? MeasureWhole(DisplayText(entry)) : kNotKnown;
     const auto* bytes = reinterpret_cast<const unsigned char*>(entry.data());
-    int64_t sum = from.sum;
-    for (std::size_t at = from.at; at < entry.size();) {
-        const unsigned char byte = bytes[at];
-        if (byte < 0x80) {
-            sum += asciiAdvances[byte];
-            ++at;
-            if (byte == '/')
-                restarts.push_back({at, sum});
-            continue;
-        }
+    int64_t sum = 0;
+    for (std::size_t at = SumAscii(bytes, 0, entry.size(), sum); at < entry.size();
+         at = SumAscii(bytes, at, entry.size(), sum)) {
         const std::size_t start = at;
         int character = NextCharacter(entry, at);
         if (character < 0) {
-            if (!StandsAlone(entry, start)) {
-                forget();
-                return MeasureDecoded(entry);
-            }
+            if (!StandsAlone(entry, start))
+                return mayAskFont ? MeasureDecoded(entry) : kNotKnown;
             at = start + 1;
             character = kControlShownAs;
         }
-        const int32_t advance = Advance(static_cast<char16_t>(character));
-        if (advance == kMeasureWhole) {
-            forget();
-            return MeasureWhole(DisplayText(entry));
-        }
+        const int32_t learnt = advances[static_cast<char16_t>(character)];
+        if (learnt == kUnknown && !mayAskFont)
+            return kNotKnown;
+        const int32_t advance = learnt != kUnknown ? learnt : Learn(static_cast<char16_t>(character));
+        if (advance == kMeasureWhole)
+            return mayAskFont ? MeasureWhole(DisplayText(entry)) : kNotKnown;
         sum += advance;
     }
     return Pixels(sum);

@@ -42,6 +42,11 @@ public:
 
     // The entry's width in pixels, as drawn: that of its shown part.
     int Width(std::string_view entry) const;
+    // The same where the advances learnt so far give it without asking the font, else
+    // kNotKnown. Touches nothing, so another thread may call it while this one does not
+    // measure (which learns advances).
+    static constexpr int kNotKnown = -1;
+    int KnownWidth(std::string_view entry) const;
 
 private:
     // Advances are kept in 64ths of a pixel, the unit the text layout adds them up in.
@@ -55,6 +60,7 @@ private:
         return advance != kUnknown ? advance : Learn(character);
     }
     int32_t Learn(char16_t character) const;
+    int Sum(std::string_view entry, bool mayAskFont) const;
     int MeasureWhole(const QString& text) const;
     int MeasureDecoded(std::string_view entry) const;
     static int Pixels(int64_t sixtyFourths) { return static_cast<int>((sixtyFourths + 32) >> 6); }
@@ -63,20 +69,13 @@ private:
     QFont shapingFont;
     QFontMetricsF plainMetrics;
     mutable std::vector<int32_t> advances;   // one for each character of the basic plane
-    // The advances of the 128 ASCII bytes, control characters as shown, learnt up front: most
-    // of a list is ASCII, and its sum then runs without a branch to learn or a check per byte.
-    std::array<int32_t, 128> asciiAdvances{};
+    // The advances of the bytes: ASCII ones (control characters as shown) learnt up front, since
+    // most of a list is ASCII, and kNotAscii for the rest. Eight bytes are summed at a time,
+    // and a byte that is not ASCII makes their sum negative.
+    static constexpr int32_t kNotAscii = -(1 << 26);
+    static constexpr int32_t kMostAdvance = 1 << 20;   // beyond any glyph; eight stay far from kNotAscii
+    std::array<int32_t, 256> byteAdvances{};
     bool asciiPlain = true;   // no ASCII byte needs its entry measured whole
-
-    // The entry measured last by its advances, and where in it a sum may be taken up again: after
-    // each "/", with the sum of the advances before that place. The entries of a list come
-    // folder by folder: an entry in the same folders as the one before it is summed only from
-    // its first folder that differs, which is exact, since a text's advances add up over any cut.
-    struct Restart {
-        std::size_t at;
-        int64_t sum;
-    };
-    Restart SameFolders(std::string_view entry) const;
-    mutable std::string previous;
-    mutable std::vector<Restart> restarts;
+    // Adds the advances of the ASCII bytes from `at` on; returns where they end.
+    std::size_t SumAscii(const unsigned char* bytes, std::size_t at, std::size_t size, int64_t& total) const;
 };

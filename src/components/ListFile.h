@@ -3,6 +3,7 @@
 // CR LF. Entries are bytes and pass through unchanged in both directions.
 
 #include "components/Exceptions.h"
+#include "components/ListLineSplitter.h"
 
 #include <functional>
 #include <string>
@@ -10,14 +11,27 @@
 #include <utility>
 #include <vector>
 
-using TListEntrySink = std::function<void(std::string&& entry)>;
+// Where a list file is read to. The file's bytes are read once, into room the caller keeps, and
+// each line is handed on as a view of them: nothing is copied line by line, so a list of a
+// million lines or of one line of megabytes costs its bytes once.
+class TListReading {
+public:
+    virtual ~TListReading() = default;
+    // Room for the file's `size` bytes (at least 1). It must stay where it is for as long as
+    // the lines handed on are kept; the bytes after the last line are of no further use.
+    virtual char* Room(std::size_t size) = 0;
+    // The next line, a view of the room.
+    virtual void Line(std::string_view line) = 0;
+};
 
-// Reads the file exactly as named and hands each line to appendEntry as soon as it is read,
-// so that the entries read before a failure are already in the list. An exception thrown by
-// appendEntry ends the reading and goes on to the caller. Failures raise EInOutError. Only a
-// regular file is read, and only up to the size it had when opened; anything else (a folder, a
-// device, a FIFO, a socket) is refused with "File access denied" (code 5) without waiting.
-void ReadListFile(const std::string& path, const TListEntrySink& appendEntry);
+// Reads the file exactly as named and hands each line on as soon as it is read, so that the
+// lines read before a failure are already taken. An exception thrown while a line is taken
+// ends the reading and goes on to the caller. Failures raise EInOutError. Only a regular file
+// is read, and only up to the size it had when opened; anything else (a folder, a device, a
+// FIFO, a socket) is refused with "File access denied" (code 5) without waiting.
+void ReadListFile(const std::string& path, TListReading& reading);
+// The same, for a caller that takes what it keeps of each line during the call.
+void ReadListFile(const std::string& path, const TListLineSink& line);
 
 // The entries a list file is written from, read one by one where they are kept, so that saving
 // a long list makes no copy of it.
@@ -55,31 +69,3 @@ std::string ListFileName(const std::string& chosen);
 // The I/O error for a failed system call's errno. folderMissing tells a missing file (2)
 // from a name whose folder does not exist (3) when the call failed with ENOENT.
 EInOutError InOutErrorFromErrno(int errnoValue, bool folderMissing = false);
-
-// Splits list data into lines as the reader does, fed in blocks of any size; the result does
-// not depend on where the blocks are cut. Lines end at CR or CR LF (LF alone is text), the data
-// ends at the first 0x1A, and a zero byte ends a line's text.
-class ListLineSplitter {
-public:
-    explicit ListLineSplitter(TListEntrySink appendEntry) : appendEntry_(std::move(appendEntry)) {}
-
-    // Takes the next block of the data. Returns false once the data has ended (0x1A seen),
-    // after which further blocks are ignored.
-    bool Feed(std::string_view block);
-    // The end of the file: hands on a last line that has no line end.
-    void Finish();
-
-private:
-    void AddText(std::string_view text);
-    void EndLine();
-
-    TListEntrySink appendEntry_;
-    std::string line_;
-    bool lineStarted_ = false;   // bytes of an unfinished line have been seen
-    bool textCut_ = false;       // a zero byte ended this line's text
-    bool skipLineFeed_ = false;  // the last block ended in CR: an LF opening the next is dropped
-    bool dataEnded_ = false;
-};
-
-// The whole of the data in one block.
-void SplitListData(std::string_view data, const TListEntrySink& appendEntry);

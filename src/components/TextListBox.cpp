@@ -15,7 +15,9 @@
 #include <QScrollBar>
 #include <QHeaderView>
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <thread>
 
 namespace {
 const int kItemHeight = 13;
@@ -51,6 +53,77 @@ bool AcceptAsCopy(QDropEvent* event)
     event->accept();
     return true;
 }
+
+// Measures the entries from `first` on whose width is still to be found. The first few are
+// measured at once on the window thread, learning the advances of the characters they bring;
+// the rest in chunks, from the advances learnt, by a thread of its own and, once it has shown
+// the new rows, by the window thread too; and last, on the window thread, those the advances
+// learnt did not give (characters met for the first time, text drawn shaped or decoded), since
+// only the window thread may ask the font. The entries must not change until Finish.
+class PendingWidths {
+public:
+    PendingWidths(EntryStore& entries, const EntryWidths& measure, std::size_t first)
+        : entries(entries), measure(measure), first(first), next(first)
+    {
+        // Below this many, a thread costs more than it saves.
+        constexpr std::size_t kOnAThread = 20000;
+        constexpr std::size_t kLearnFrom = 256;
+        if (entries.Size() - first < kOnAThread)
+            return;
+        for (const std::size_t end = first + kLearnFrom; next < end; ++next)
+            MeasureNow(next);
+        worker = std::thread([this] { MeasureKnown(); });
+    }
+    ~PendingWidths()
+    {
+        stop = true;
+        if (worker.joinable())
+            worker.join();
+    }
+    PendingWidths(const PendingWidths&) = delete;
+    PendingWidths& operator=(const PendingWidths&) = delete;
+
+    // Returns the widest of the entries from `first` on, all of them measured.
+    int Finish()
+    {
+        MeasureKnown();
+        if (worker.joinable())
+            worker.join();
+        int widest = 0;
+        for (std::size_t i = first; i < entries.Size(); ++i) {
+            if (entries.Width(i) == EntryWidths::kNotKnown)
+                MeasureNow(i);
+            widest = std::max(widest, entries.Width(i));
+        }
+        return widest;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 4096;
+
+    void MeasureNow(std::size_t i)
+    {
+        if (entries.Width(i) == EntryWidths::kNotKnown)
+            entries.SetWidth(i, measure.Width(entries.At(i)));
+    }
+
+    // Takes chunks of entries until none is left; on either thread.
+    void MeasureKnown()
+    {
+        const std::size_t size = entries.Size();
+        for (std::size_t from; !stop && (from = next.fetch_add(kChunk)) < size;)
+            for (std::size_t i = from; i < std::min(from + kChunk, size); ++i)
+                if (entries.Width(i) == EntryWidths::kNotKnown)
+                    entries.SetWidth(i, measure.KnownWidth(entries.At(i)));
+    }
+
+    EntryStore& entries;
+    const EntryWidths& measure;
+    const std::size_t first;
+    std::atomic<std::size_t> next;
+    std::atomic<bool> stop = false;
+    std::thread worker;
+};
 } // namespace
 
 // The entries, their measured widths and the widest of them. The rows shown to the view lag
@@ -82,9 +155,12 @@ public:
     }
 
     // The view learns of appended entries from ShowPending, in one step.
-    void Append(std::string_view entry, int width)
+    void Append(std::string_view entry, int width, bool placed)
     {
-        entries.Append(entry, width);
+        if (placed)
+            entries.AppendPlaced(entry, width);
+        else
+            entries.Append(entry, width);
         widest = std::max(widest, width);
     }
 
@@ -239,11 +315,31 @@ void TTextListBox::changeEvent(QEvent* event)
 
 int TTextListBox::Append(std::string_view entry)
 {
+    return AppendEntry(entry, false);
+}
+
+int TTextListBox::AppendPlaced(std::string_view entry)
+{
+    return AppendEntry(entry, true);
+}
+
+char* TTextListBox::Room(std::size_t size)
+{
+    try {
+        return listModel->entries.Room(size);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources();
+    }
+}
+
+int TTextListBox::AppendEntry(std::string_view entry, bool placed)
+{
     if (Count() == INT_MAX)
         throw EOutOfResources();
-    const int width = TextWidth(entry);
+    // Entries read in place during an update (a list file) are measured when it ends, together.
+    const int width = placed && listModel->updateDepth > 0 ? EntryWidths::kNotKnown : TextWidth(entry);
     try {
-        listModel->Append(entry, width);
+        listModel->Append(entry, width, placed);
     } catch (const std::bad_alloc&) {
         throw EOutOfResources();
     }
@@ -275,8 +371,10 @@ void TTextListBox::ShowAppended()
 {
     if (listModel->shownRows == Count())
         return;
+    PendingWidths pending(listModel->entries, *measure, static_cast<std::size_t>(listModel->shownRows));
     listModel->ShowPending();
     KeepCurrentEntry();
+    listModel->widest = std::max(listModel->widest, pending.Finish());
     ExtentChanged();
 }
 

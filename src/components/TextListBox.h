@@ -33,6 +33,12 @@ public:
 
     // Adds a new last entry and returns its position; EOutOfResources when no more fit.
     int Append(std::string_view entry);
+    // Room for `size` bytes that the list keeps for as long as it holds entries in it, to be
+    // filled in place (a list file is read straight into it); EOutOfResources without memory.
+    char* Room(std::size_t size);
+    // As Append, for an entry whose bytes lie in room the list gave: they are not copied.
+    // Within an update, such entries are measured when it ends, all together.
+    int AppendPlaced(std::string_view entry);
     void Delete(int index);
     // Takes the entry at `from` out and puts it back at `to`, counted after the removal.
     void Move(int from, int to);
@@ -58,7 +64,8 @@ public:
     // "  Clip " current + 1 "/" count.
     QString ClipCounterText() const;
 
-    // The width the view scrolls over sideways: widest entry plus the width of "x".
+    // The width the view scrolls over sideways: widest entry plus the width of "x" (of the
+    // entries shown, which are all of them outside an update).
     int HorizontalExtent() const;
     // The width of an entry as the list measures it.
     int TextWidth(std::string_view entry) const;
@@ -78,6 +85,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    int AppendEntry(std::string_view entry, bool placed);
     void ShowAppended();
     void KeepCurrentEntry();
     void ExtentChanged();
