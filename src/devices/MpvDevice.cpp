@@ -245,7 +245,8 @@ void MpvDevice::EnsureHandle()
     VideoOutputFacts facts = ReadVideoOutputFacts();
     if (VideoWindow::Supported()) {
         if (!videoWindow)
-            videoWindow = std::make_unique<VideoWindow>([this](std::initializer_list<const char*> args) { Command(args); });
+            videoWindow = std::make_unique<VideoWindow>(
+                [this](std::initializer_list<const char*> args) { Command(args); });
         videoWindow->AttachEngine(created.get());
         // The engine draws into an X11 window of ours, also under a Wayland session.
         facts.x11 = true;
