@@ -12,7 +12,7 @@ namespace {
 // line appended where it was read, with no copy.
 class ReadIntoList final : public TListReading {
 public:
-    explicit ReadIntoList(TTextListBox& list) : list(list) {}
+    explicit ReadIntoList(TTextListBox& target) : list(target) {}
     char* Room(std::size_t size) override { return list.Room(size); }
     void Line(std::string_view line) override { list.AppendPlaced(line); }
 

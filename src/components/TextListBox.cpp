@@ -62,8 +62,8 @@ bool AcceptAsCopy(QDropEvent* event)
 // only the window thread may ask the font. The entries must not change until Finish.
 class PendingWidths {
 public:
-    PendingWidths(EntryStore& entries, const EntryWidths& measure, std::size_t first)
-        : entries(entries), measure(measure), first(first), next(first)
+    PendingWidths(EntryStore& store, const EntryWidths& widths, std::size_t from)
+        : entries(store), measure(widths), first(from), next(from)
     {
         // Below this many, a thread costs more than it saves.
         constexpr std::size_t kOnAThread = 20000;
