@@ -99,15 +99,15 @@ make_tones() {
   done
 }
 
-# Records the sink while the command plays a list of tones, until ten seconds of sound have
-# been heard or a minute has gone by.
+# Records the sink while the command plays the ten tones. The monitor gives nothing while the
+# sink idles and 16000 bytes a second once it plays, silence included, so the recording is
+# over once it holds the ten seconds and 1.5 s more (or after a minute).
 record_tones() {
-  local raw=$1 sound deadline=$((SECONDS + 60)); shift
+  local raw=$1 deadline=$((SECONDS + 60)); shift
   start_recording "$raw"
   "$@"
-  until read -r sound _ < <(sound_summary "$raw") && awk -v s="$sound" 'BEGIN { exit !(s >= 9.9) }'; do
-    [ $SECONDS -lt $deadline ] || break
-    sleep 0.5
+  until [ "$(stat -c %s "$raw")" -ge $((16000 * 115 / 10)) ] || [ $SECONDS -ge $deadline ]; do
+    sleep 0.2
   done
   stop_recording
 }
