@@ -20,6 +20,7 @@
 #include <malloc.h>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -640,6 +641,7 @@ void MpvDevice::OpenPrepared()
     load->reply = NextReply();   // no command to answer; the length and video requests follow it
     load->entry = next.entry;
     ReleaseHeldEntry();
+    trimDue = true;
     FinishLoad(next.fileName, next.path, openTimeoutMs - static_cast<int>(clock.elapsed()));
 }
 
@@ -681,6 +683,11 @@ void MpvDevice::FinishLoad(const std::string& fileName, const std::string& path,
 // (see AppendPrepared). Only a local file is prepared, the one the open would take.
 void MpvDevice::Prepare(const std::string& fileName)
 {
+    // As at any other open, what the engine freed with the clip before goes back to the
+    // system: here, once the clip taken from the preparation plays, so that its sound never
+    // waits for it.
+    if (std::exchange(trimDue, false))
+        malloc_trim(0);
     if (movedOn || (prepared && prepared->fileName == fileName))
         return;
     DropPrepared();

@@ -133,6 +133,7 @@ private:
     // (its load hook held) until the player opens that file, or anything else.
     bool movedOn = false;
     std::optional<std::uint64_t> heldHook;
+    bool trimDue = false;   // a clip was opened from the preparation, without the open's trim
 
     bool loaded = false;
     bool running = false;     // asked to play, and not yet at the end
