@@ -36,6 +36,9 @@ constexpr int kEndGraceMs = 2000;
 // has stood still this long within kNearEndMs of its length while meant to play has ended.
 constexpr int kStillEndMs = 2500;
 constexpr int kNearEndMs = 50;
+// A file read ahead starts within a few frames; one that has not after this long is loaded
+// again as any other.
+constexpr int kPreparedStartMs = 1500;
 // The malloc arenas the process may have (see BoundEngineArenas).
 constexpr int kEngineArenas = 2;
 
@@ -642,6 +645,19 @@ void MpvDevice::OpenPrepared()
     load->entry = next.entry;
     ReleaseHeldEntry();
     trimDue = true;
+    bool started = false;
+    try {
+        started = WaitUntil([this] { return load->Done(); }, kPreparedStartMs);
+    } catch (const EAbort&) {
+        RetireHandle();
+        throw;
+    }
+    if (!started) {
+        // Now and then the engine never starts a file it read ahead (one cut off mid-stream):
+        // it is loaded afresh, as any other open.
+        Log(next.path + " did not start from its preparation; it is loaded again");
+        StartLoad(EntryPolicy::FileUrl(next.path));
+    }
     FinishLoad(next.fileName, next.path, openTimeoutMs - static_cast<int>(clock.elapsed()));
 }
 
