@@ -357,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "notify | entry 0 | slider 1000/1000 |   Clip 1/3",
                       "broken.avi | entry 1 | slider 1000/1000 |   Clip 1/3"},
                      1, {"The file is not a video."}}),
-    [](const ::testing::TestParamInfo<PreparedCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<PreparedCase>& tested) { return tested.param.name; });
 
 TEST_F(Playback, ADoubleClickOnAvantiStepsOnceOnOtherPicturesActsOnce)
 {
