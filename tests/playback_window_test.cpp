@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"Paused", [](TForm1& f) { f.Image5Click(nullptr); }, mpPaused, false, true},
         PlayCase{"Stopped", [](TForm1& f) { f.Player->Stop(); }, mpStopped, false, true},
         PlayCase{"NotReady", [](TForm1& f) { f.Player->Close(); }, mpNotReady, true, false}),
-    [](const ::testing::TestParamInfo<PlayCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<PlayCase>& instance) { return instance.param.name; });
 
 TEST_F(Playback, StopLeavesTheClipAtTheStartAndPauseTwiceResumes)
 {
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         NotifyCase{"SliderBelowItsMaximum", {"clip.avi", "short.avi"}, 0,
                    [](TForm1& f) { f.Image7Click(nullptr); f.Player->Play(); f.Player->Stop(); }, 0, "clip.avi", mpStopped},
         NotifyCase{"LengthZero", {"picture.jpg", "clip.avi"}, 0, [](TForm1&) {}, 0, "picture.jpg", mpStopped}),
-    [](const ::testing::TestParamInfo<NotifyCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<NotifyCase>& instance) { return instance.param.name; });
 
 TEST_F(Playback, AClipPlaysThroughTheListAndStopsAtTheEndOfTheLast)
 {

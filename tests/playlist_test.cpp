@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"DownLast", ABC, 2, Command::MoveDown, ABC},
         EditCase{"DeleteMiddle", ABC, 1, Command::Delete, {"A", "C"}},
         EditCase{"ClearThree", ABC, 2, Command::Clear, {}}),
-    [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<EditCase>& instance) { return instance.param.name; });
 
 using PlayListCommands = WindowFixture;
 
