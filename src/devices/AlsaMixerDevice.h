@@ -46,7 +46,7 @@ public:
     bool WriteControl(int destination, int control, const MixerValues& values) override;
 
     struct MixerCloser {
-        void operator()(snd_mixer_t* mixer) const { snd_mixer_close(mixer); }
+        void operator()(snd_mixer_t* handle) const { snd_mixer_close(handle); }
     };
     using OpenHandle = std::unique_ptr<snd_mixer_t, MixerCloser>;
 
