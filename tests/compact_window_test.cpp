@@ -66,6 +66,16 @@ TEST_F(CompactStrip, TheStripFollowsTheWorkArea)
     EXPECT_EQ(form->geometry().top(), WorkArea().bottom() - 54) << "a docked strip cannot be moved";
 }
 
+// A window manager that is slow to answer may place the strip at the size the full window had
+// (a late answer to the full window's showing); the strip keeps its own height all the same.
+TEST_F(CompactStrip, ALateAnswerOfTheWindowManagerLeavesTheStripItsHeight)
+{
+    Click(form->ChangeVisib);
+    form->setGeometry(form->x(), form->y() - 153, form->width(), 208);
+    EXPECT_EQ(form->geometry(), QRect(WorkArea().left(), WorkArea().bottom() - 54, WorkArea().width(), 55));
+    EXPECT_EQ(form->Panel5->geometry(), QRect(0, 0, WorkArea().width(), 55));
+}
+
 TEST_F(CompactStrip, DoubleClicksOnTheBlackPanelsSwitchButNotOnLabelsOrOtherPictures)
 {
     const std::vector<std::pair<QWidget*, bool>> targets{

@@ -29,14 +29,20 @@ QSize TForm::DesignedFrame() const
     return {0, 0};
 }
 
+void TForm::ResizeClient(QSize client)
+{
+    resize(client);
+    programHeight = QWidget::height();
+}
+
 void TForm::SetOuterWidth(int width)
 {
-    resize(std::max(width - DesignedFrame().width(), 0), height());
+    ResizeClient({std::max(width - DesignedFrame().width(), 0), height()});
 }
 
 void TForm::SetOuterHeight(int height)
 {
-    resize(width(), std::max(height - DesignedFrame().height(), 0));
+    ResizeClient({width(), std::max(height - DesignedFrame().height(), 0)});
 }
 
 void TForm::Dock()
@@ -47,7 +53,8 @@ void TForm::Dock()
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QRect docked(area.left(), area.bottom() + 1 - height(), area.width(), height());
+    const int keptHeight = programHeight > 0 ? programHeight : height();
+    const QRect docked(area.left(), area.bottom() + 1 - keptHeight, area.width(), keptHeight);
     if (geometry() != docked)
         setGeometry(docked);
 }
@@ -69,7 +76,7 @@ void TForm::setVisible(bool visible)
 
 void TForm::SetDesignedBounds(int left, int top, int clientWidth, int clientHeight)
 {
-    resize(clientWidth, clientHeight);
+    ResizeClient({clientWidth, clientHeight});
     move(left, top);
 }
 
@@ -79,7 +86,7 @@ void TForm::SetBorderStyle(TFormBorderStyle style)
 {
     const QSize outer = size() + DesignedFrame();
     borderStyle = style;
-    resize((outer - DesignedFrame()).expandedTo(QSize(0, 0)));
+    ResizeClient((outer - DesignedFrame()).expandedTo(QSize(0, 0)));
     Qt::WindowFlags flags = Qt::Window;
     switch (style) {
     case TFormBorderStyle::bsNone:

@@ -65,8 +65,12 @@ protected:
 private:
     void CentreOnScreen();
     QSize DesignedFrame() const;
+    void ResizeClient(QSize client);
 
     TFormBorderStyle borderStyle = TFormBorderStyle::bsSizeable;
+    // The client height the program last gave the window; a docked window keeps it, whatever
+    // a late answer of the window manager to an earlier placement says.
+    int programHeight = 0;
     QWidget* activeControl = nullptr;
     bool activated = false;
     TPosition position = TPosition::poDesigned;
