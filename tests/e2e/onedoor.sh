@@ -122,12 +122,15 @@ stop_program || fail "the program did not end when asked"
 for moment in 0 0.05 0.1 0.2 0.3 0.5 1; do
   "$program" "${clips[0]}" </dev/null >"$artifacts/door-term.log" 2>&1 &
   pid=$!
-  # From the moment main has blocked the requests to end (SIGTERM's bit in the blocked mask).
-  for _ in $(seq 200); do
+  # From the moment main has blocked the requests to end (SIGTERM's bit in the blocked mask);
+  # before that the signal's default action ends any program, ours included.
+  blocked=0
+  for _ in $(seq 4000); do
     mask=$(awk '/^SigBlk/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
-    [ -n "$mask" ] && (( (16#$mask & 16#4000) != 0 )) && break
+    [ -n "$mask" ] && (( (16#$mask & 16#4000) != 0 )) && { blocked=1; break; }
     sleep 0.005
   done
+  [ "$blocked" = 1 ] || fail "the program never blocked the requests to end"
   sleep "$moment"   # the moment of the start is the case tried: on purpose
   kill -TERM "$pid"
   for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
