@@ -56,6 +56,8 @@ load_list() {
 
 for list in "$one_line" "$lf"; do
   loaded=$(load_list "$list")
+  # The click is the user's next one: on the window that has the keyboard back from the dialog.
+  wait_focused "$window"
   answer=$(click_until_dialog 134 "Salva")
   echo "$(basename "$list"): loaded in $loaded ms; a click answered $answer ms later"
   [ "$answer" -le 2000 ] || fail "the window answered a click $answer ms after loading $(basename "$list")"
