@@ -35,15 +35,7 @@ screenshot counter-full
 for want in 55 208; do
   read -r x y width height < <(client_geometry "$window")
   xdotool mousemove --window "$window" $((width - 131 + 51 + 12)) $((height - 55 + 1 + 1 + 9)) click 1
-  switched() {
-    local id
-    for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' 2>/dev/null); do
-      read -r _ _ _ height < <(client_geometry "$id")
-      [ "$height" -eq "$want" ] && window_settled "$id" && { window=$id; return 0; }
-    done
-    return 1
-  }
-  wait_until 10 switched || fail "the toggle did not make the window $want high"
+  wait_until 10 main_window_at_height "$want" || fail "the toggle did not make the window $want high"
 done
 wait_until 10 counter_whole after-strip || true
 screenshot counter-after-strip

@@ -74,17 +74,9 @@ wait_until 5 window_gone "Informazioni su Sequora" || fail "Return did not close
 # Ctrl+M, then waits for the main window to be the given height. The full window and the strip
 # are two windows in turn, so the window is looked up again at each look.
 switch_to_height() {
-  local want=$1 height=0
+  local want=$1
   key ctrl+m
-  at_height() {
-    local id
-    for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' 2>/dev/null); do
-      read -r _ _ _ height < <(client_geometry "$id")
-      [ "$height" -eq "$want" ] && window_settled "$id" && { window=$id; return 0; }
-    done
-    return 1
-  }
-  wait_until 10 at_height || fail "Ctrl+M did not make the window $want high (height $height)"
+  wait_until 10 main_window_at_height "$want" || fail "Ctrl+M did not make the window $want high"
 }
 switch_to_height 55     # the compact strip
 screenshot keyboard-strip

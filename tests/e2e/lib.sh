@@ -216,3 +216,43 @@ expect_status() {
   done
   fail "status '$got', not '$want'"
 }
+
+# True when a main window of the program shows at this client height and has settled; that
+# window becomes $window. The full window and the strip are two windows in turn, so each look
+# searches again.
+main_window_at_height() {
+  local want=$1 id height
+  for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' 2>/dev/null); do
+    read -r _ _ _ height < <(client_geometry "$id")
+    [ "$height" -eq "$want" ] && window_settled "$id" && { window=$id; return 0; }
+  done
+  return 1
+}
+
+# Starts a headless weston with the given options, as an ordinary user where the test runs as
+# root, as in a desktop session, with a runtime folder of its own ($runtime, which holds the
+# socket sequora-wl and weston.log); $as_user runs a command as that user. On exit the program
+# and weston stop and their logs go to the artifacts.
+start_headless_weston() {
+  as_user=()
+  if [ "$(id -u)" -eq 0 ]; then
+    id nobody >/dev/null 2>&1 || skip "running as root and there is no user 'nobody' to run weston as"
+    as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+  fi
+  runtime=$(mktemp -d /tmp/sequora-wayland.XXXXXX)
+  [ "$(id -u)" -eq 0 ] && chown nobody "$runtime"
+  chmod 700 "$runtime"
+  trap stop_headless_weston EXIT
+  "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
+    weston --backend=headless-backend.so --socket=sequora-wl --idle-time=0 --log="$runtime/weston.log" "$@" &
+  weston_pid=$!
+}
+stop_headless_weston() {
+  stop_program || true
+  if [ -n "${weston_pid:-}" ]; then
+    kill "$weston_pid" 2>/dev/null || true
+    wait "$weston_pid" 2>/dev/null || true
+  fi
+  cp "$runtime"/*.log "$artifacts/" 2>/dev/null || true
+  rm -rf "$runtime"
+}

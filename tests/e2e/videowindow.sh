@@ -115,28 +115,7 @@ ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
   skip "Qt's Wayland backend is not installed (qt6-wayland)"
 # Weston runs as an ordinary user; the program runs as the test's own user, with the test's
 # sound server (so no warning box holds up the clip), and reaches weston's socket by its path.
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  id nobody >/dev/null 2>&1 || skip "running as root and there is no user 'nobody' to run weston as"
-  as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
-fi
-runtime=$(mktemp -d /tmp/sequora-wayland.XXXXXX)
-[ "$(id -u)" -eq 0 ] && chown nobody "$runtime"
-chmod 700 "$runtime"
-weston_pid=""
-finish() {
-  stop_program || true
-  if [ -n "$weston_pid" ]; then
-    kill "$weston_pid" 2>/dev/null || true
-    wait "$weston_pid" 2>/dev/null || true
-  fi
-  cp "$runtime"/*.log "$artifacts/" 2>/dev/null || true
-  rm -rf "$runtime"
-}
-trap finish EXIT
-"${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
-  weston --backend=headless-backend.so --socket=sequora-wl --idle-time=0 --log="$runtime/weston.log" &
-weston_pid=$!
+start_headless_weston
 for _ in $(seq 50); do [ -S "$runtime/sequora-wl" ] && break; sleep 0.1; done
 [ -S "$runtime/sequora-wl" ] || skip "headless weston did not start: $(tail -n 3 "$runtime/weston.log" 2>/dev/null)"
 

@@ -12,30 +12,7 @@ ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
   skip "Qt's Wayland backend is not installed (qt6-wayland)"
 
 # Weston and the program run as an ordinary user, as in a desktop session.
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  id nobody >/dev/null 2>&1 || skip "running as root and there is no user 'nobody' to run weston as"
-  as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
-fi
-runtime=$(mktemp -d /tmp/sequora-wayland.XXXXXX)
-[ "$(id -u)" -eq 0 ] && chown nobody "$runtime"
-chmod 700 "$runtime"
-weston_pid=""
-finish() {
-  stop_program || true
-  if [ -n "$weston_pid" ]; then
-    kill "$weston_pid" 2>/dev/null || true
-    wait "$weston_pid" 2>/dev/null || true
-  fi
-  cp "$runtime"/*.log "$artifacts/" 2>/dev/null || true
-  rm -rf "$runtime"
-}
-trap finish EXIT
-
-"${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
-  weston --backend=headless-backend.so --xwayland --socket=sequora-wl --idle-time=0 \
-  --log="$runtime/weston.log" &
-weston_pid=$!
+start_headless_weston --xwayland
 x_display=""
 for _ in $(seq 50); do
   x_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$runtime/weston.log" 2>/dev/null | head -n 1 || true)
