@@ -126,7 +126,6 @@ private:
 
     void StartClip();
     void OpenCurrentEntry();
-    std::string EntryAfterCurrent() const;
     int ReadVolume();
     void ShowNoMixerWarning();
 

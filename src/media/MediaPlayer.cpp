@@ -124,12 +124,6 @@ void TMediaPlayer::StartPlaying()
     run = Run::Playing;
     StartRequest();
     device->Play();
-    PrepareNext();
-}
-
-void TMediaPlayer::PrepareNext()
-{
-    device->Prepare(OnNextFileName ? OnNextFileName() : std::string());
 }
 
 void TMediaPlayer::Play()
@@ -157,7 +151,6 @@ void TMediaPlayer::Pause()
         }
         run = Run::Playing;
         StartRequest();
-        PrepareNext();
         break;
     default:
         break;
