@@ -218,15 +218,12 @@ MpvDevice::MpvDevice() : openTimeoutMs(kOpenTimeoutMs)
 MpvDevice::~MpvDevice()
 {
     RetireHandle();
-    if (!videoWindow)
-        return;
     // The engine's own window lies inside the video window, and the engine unmaps it as it
     // ends: should the video window go first, the engine's display connection fails on a window
-    // that is gone, and Xlib ends the whole program there. So the video window waits for the
-    // engine, for a while; an engine stuck longer keeps the window until the program ends.
-    constexpr int kEngineEndForWindowMs = 1000;
-    HelpersEnded(kEngineEndForWindowMs);
-    if (enginesEnding > 0) {
+    // that is gone, and Xlib ends the whole program there. So while an engine is ending, the
+    // video window stays (hidden) for the rest of the program, whose end either waits for the
+    // engines or ends the process without closing its display.
+    if (videoWindow && enginesEnding > 0) {
         videoWindow->hide();
         [[maybe_unused]] VideoWindow* keptForTheEngine = videoWindow.release();
     }

@@ -169,9 +169,12 @@ void VideoWindow::EndWithTheProgramsWindows()
     QCoreApplication::quit();
 }
 
+// Asked for only while it slows the program's end: a request to end that comes as the first
+// clip opens can take longer than the program allows itself when the engine draws into it.
 bool VideoWindow::Supported()
 {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
+    return std::getenv("SEQUORA_OWN_VIDEO_WINDOW") != nullptr &&
+           QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
 void VideoWindow::AttachEngine(mpv_handle* engine)

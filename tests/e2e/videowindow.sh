@@ -8,6 +8,8 @@
 # without XWayland, the engine's own Wayland window has the program's app id; that part skips,
 # saying why, where the compositor cannot start.
 source "$(dirname "$0")/lib.sh"
+# The window of our own is asked for: by default the engine still makes its own.
+export SEQUORA_OWN_VIDEO_WINDOW=1
 # The play state is read back through the desktop's media controls, on a session bus of the
 # test's own.
 if [ -z "${SEQUORA_OWN_BUS:-}" ]; then
