@@ -231,3 +231,12 @@ stop_headless_weston() {
   cp "$runtime"/*.log "$artifacts/" 2>/dev/null || true
   rm -rf "$runtime"
 }
+
+# The screen's width and height.
+screen_size() { xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}'; }
+# True when the window's client area is this wide and high.
+client_sized() {
+  local width height
+  read -r _ _ width height < <(client_geometry "$1")
+  [ "$width" -eq "$2" ] && [ "$height" -eq "$3" ]
+}

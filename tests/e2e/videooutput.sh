@@ -79,14 +79,9 @@ shows_whole_picture "$video" || fail "the picture does not fill a ${vw}x$vh wind
 screenshot videooutput-scaled
 
 # Fullscreen with the video window's own key: the screen's height, 4:3, black at both sides.
-read -r sw sh < <(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}')
+read -r sw sh < <(screen_size)
 xdotool windowactivate --sync "$video" key f
-for _ in $(seq 50); do
-  read -r _ _ vw vh < <(client_geometry "$video")
-  [ "$vw" -eq "$sw" ] && [ "$vh" -eq "$sh" ] && break
-  sleep 0.1
-done
-[ "$vw" -eq "$sw" ] && [ "$vh" -eq "$sh" ] || fail "fullscreen gave ${vw}x$vh on a ${sw}x$sh screen"
+wait_until 5 client_sized "$video" "$sw" "$sh" || fail "fullscreen gave $(client_geometry "$video" | awk '{print $3 "x" $4}') on a ${sw}x$sh screen"
 shows_whole_picture "$video" || fail "the fullscreen picture is not 4:3 at the screen's height, centred"
 screenshot videooutput-fullscreen
 xdotool key Escape

@@ -48,12 +48,8 @@ xprop -id "$video" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the video wi
 [ "$icon" = "$main_icon" ] || fail "the video window's icon is not the program's"
 echo "X11: the video window is $class, with the program's icon"
 
-for _ in $(seq 50); do
-  read -r _ _ vw vh < <(client_geometry "$video")
-  [ "$vw" -eq 320 ] && [ "$vh" -eq 240 ] && break
-  sleep 0.1
-done
-[ "$vw" -eq 320 ] && [ "$vh" -eq 240 ] || fail "the video window is ${vw}x$vh, not the clip's 320x240"
+wait_until 5 client_sized "$video" 320 240 ||
+  fail "the video window is $(client_geometry "$video" | awk '{print $3 "x" $4}'), not the clip's 320x240"
 # The window manager is asked to keep the window the clip's shape, as the engine's own asked.
 xprop -id "$video" WM_NORMAL_HINTS | grep -q 'minimum aspect ratio: 320/240' ||
   fail "the video window does not ask for the clip's shape: $(xprop -id "$video" WM_NORMAL_HINTS)"
@@ -67,13 +63,8 @@ read -r _ _ w h < <(client_geometry "$video")
 xdotool mousemove --window "$video" $((w / 2)) $((h / 2)) key space
 expect_status Playing
 xdotool key f
-read -r sw sh < <(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}')
-for _ in $(seq 50); do
-  read -r _ _ vw vh < <(client_geometry "$video")
-  [ "$vw" -eq "$sw" ] && [ "$vh" -eq "$sh" ] && break
-  sleep 0.1
-done
-[ "$vw" -eq "$sw" ] && [ "$vh" -eq "$sh" ] || fail "'f' gave ${vw}x$vh on a ${sw}x$sh screen"
+read -r sw sh < <(screen_size)
+wait_until 5 client_sized "$video" "$sw" "$sh" || fail "'f' gave $(client_geometry "$video" | awk '{print $3 "x" $4}') on a ${sw}x$sh screen"
 xdotool key Escape
 for _ in $(seq 50); do
   read -r _ _ vw vh < <(client_geometry "$video")
