@@ -15,6 +15,7 @@ public:
     explicit ReadIntoList(TTextListBox& target) : list(target) {}
     char* Room(std::size_t size) override { return list.Room(size); }
     void Line(std::string_view line) override { list.AppendPlaced(line); }
+    void Lines(std::span<const std::string_view> lines) override { list.AppendPlaced(lines); }
 
 private:
     TTextListBox& list;

@@ -2,6 +2,7 @@
 // model's keeping of Qt's rules for item models.
 #include "components/EntryWidths.h"
 #include "components/Exceptions.h"
+#include "components/ListLineSplitter.h"
 #include "components/TextListBox.h"
 
 #include <QAbstractItemModelTester>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <span>
 
 namespace {
 
@@ -321,13 +323,16 @@ TEST(TextListBox, AnEntryOfMegabytesIsKeptWholeAndShownByItsStart)
     EXPECT_EQ(list.horizontalScrollBar()->maximum(), list.HorizontalExtent() - list.viewport()->width());
 }
 
-// A list file's entries are read in place during an update and measured when it ends, those
-// the advances learnt so far give on a thread of their own, the rest (characters met for the
-// first time, text drawn shaped or decoded) on the window thread. Every width kept must be the
-// entry's own: the extent, worked out from the kept widths, is checked as the widest entries
-// are deleted one after another.
-TEST(TextListBox, EntriesReadInPlaceKeepTheWidthsTheyMeasureAlone)
+// A list file's entries are read in place during an update and measured while it goes on,
+// those the advances learnt so far give on a thread of their own, the rest (characters met for
+// the first time, text drawn shaped or decoded) on the window thread when it ends. They come
+// one at a time or in runs. Every width kept must be the entry's own: the extent, worked out
+// from the kept widths, is checked as the widest entries are deleted one after another.
+class EntriesReadInPlace : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(EntriesReadInPlace, KeepTheWidthsTheyMeasureAlone)
 {
+    const std::size_t run = GetParam();
     const std::vector<std::string> awkward = {
         "/v/\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9 ",   // Arabic: drawn shaped
         "/v/\xE2\x82\xAC \xE2\x80\x94 ",   // characters not met before
@@ -351,9 +356,17 @@ TEST(TextListBox, EntriesReadInPlaceKeepTheWidthsTheyMeasureAlone)
         char* const room = list.Room(data.size());
         std::memcpy(room, data.data(), data.size());
         const char* line = room;
+        std::vector<std::string_view> lines;
         for (const std::string& entry : entries) {
-            list.AppendPlaced({line, entry.size()});
+            lines.emplace_back(line, entry.size());
             line += entry.size() + 2;
+        }
+        for (std::size_t from = 0; from < lines.size(); from += run) {
+            const auto some = std::span(lines).subspan(from, std::min(run, lines.size() - from));
+            if (run == 1)
+                list.AppendPlaced(some.front());
+            else
+                list.AppendPlaced(some);
         }
     }
     ASSERT_EQ(list.Entries(), entries);
@@ -366,6 +379,39 @@ TEST(TextListBox, EntriesReadInPlaceKeepTheWidthsTheyMeasureAlone)
         });
         list.Delete(static_cast<int>(widest - now.begin()));
     }
+}
+INSTANTIATE_TEST_SUITE_P(TextListBox, EntriesReadInPlace, testing::Values(1, 1024, 30006),
+                         [](const auto& param) { return "RunsOf" + std::to_string(param.param); });
+
+// Clearing or changing the font while the entries being read are measured stops the measuring
+// in order: nothing is left reading entries that have gone, and the widths are those of the
+// font in use.
+TEST(TextListBox, ClearAndFontChangeDuringAReadEndTheMeasuringInOrder)
+{
+    std::string data;
+    std::vector<std::string_view> lines;
+    for (int i = 0; i < 50000; ++i)
+        data += "/home/utente/Video/clip numero " + std::to_string(i) + ".avi\r";
+    TTextListBox list(nullptr);
+    {
+        const TListUpdate update(list);
+        char* const room = list.Room(data.size());
+        std::memcpy(room, data.data(), data.size());
+        SplitListData({room, data.size()}, [&](std::string_view line) { lines.push_back(line); });
+        list.AppendPlaced(lines);
+        list.Clear();
+        EXPECT_EQ(list.Count(), 0);
+        char* const again = list.Room(data.size());
+        std::memcpy(again, data.data(), data.size());
+        lines.clear();
+        SplitListData({again, data.size()}, [&](std::string_view line) { lines.push_back(line); });
+        list.AppendPlaced(lines);
+        QFont bigger = list.font();
+        bigger.setPointSize(bigger.pointSize() + 6);
+        list.setFont(bigger);
+    }
+    ASSERT_EQ(list.Count(), 50000);
+    EXPECT_EQ(list.HorizontalExtent(), BruteForceExtent(list));
 }
 
 } // namespace

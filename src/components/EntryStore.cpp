@@ -78,6 +78,16 @@ void EntryStore::AppendPlaced(std::string_view bytes, int width)
     held += bytes.size();
 }
 
+void EntryStore::AppendPlaced(std::span<const std::string_view> placed, int width)
+{
+    for (const std::string_view bytes : placed) {
+        if (bytes.size() > std::numeric_limits<uint32_t>::max())
+            throw std::bad_alloc();
+        entries.push_back({bytes.data(), static_cast<uint32_t>(bytes.size()), width});
+        held += bytes.size();
+    }
+}
+
 void EntryStore::Erase(std::size_t index)
 {
     held -= entries[index].size;

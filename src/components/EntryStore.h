@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     char* Room(std::size_t bytes);
     // Appends an entry whose bytes already lie in room the store gave, without copying them.
     void AppendPlaced(std::string_view bytes, int width);
+    // The same for a run of entries, all of the same width.
+    void AppendPlaced(std::span<const std::string_view> placed, int width);
     void Erase(std::size_t index);
     // Takes the entry at `from` out and puts it back at `to`, counted after the removal.
     void Move(std::size_t from, std::size_t to);

@@ -6,6 +6,7 @@
 #include "components/ListLineSplitter.h"
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,10 +23,17 @@ public:
     virtual char* Room(std::size_t size) = 0;
     // The next line, a view of the room.
     virtual void Line(std::string_view line) = 0;
+    // The next lines, in their order: those of a block read, handed on together before the
+    // next block is read.
+    virtual void Lines(std::span<const std::string_view> lines)
+    {
+        for (const std::string_view line : lines)
+            Line(line);
+    }
 };
 
-// Reads the file exactly as named and hands each line on as soon as it is read, so that the
-// lines read before a failure are already taken. An exception thrown while a line is taken
+// Reads the file exactly as named and hands the lines of each block on as soon as it is read,
+// so that the lines read before a failure are already taken. An exception thrown while a line is taken
 // ends the reading and goes on to the caller. Failures raise EInOutError. Only a regular file
 // is read, and only up to the size it had when opened; anything else (a folder, a device, a
 // FIFO, a socket) is refused with "File access denied" (code 5) without waiting.

@@ -11,6 +11,7 @@
 #include <new>
 #include <sys/mman.h>
 #include <thread>
+#include <vector>
 
 using namespace listfile;
 
@@ -77,7 +78,20 @@ void ReadListFile(const std::string& path, TListReading& reading)
         throw std::bad_alloc();
     char* const room = reading.Room(static_cast<std::size_t>(size));
     const RoomFaultIn faultIn(room, static_cast<std::size_t>(size));
-    ListLineSplitter splitter([&reading](std::string_view line) { reading.Line(line); });
+    // Lines go on in runs, which the list takes at a lower cost per line than one at a time.
+    constexpr std::size_t kLinesAtOnce = 1024;
+    std::vector<std::string_view> lines;
+    lines.reserve(kLinesAtOnce);
+    const auto handOn = [&reading, &lines] {
+        if (!lines.empty())
+            reading.Lines(lines);
+        lines.clear();
+    };
+    ListLineSplitter splitter([&lines, &handOn](std::string_view line) {
+        lines.push_back(line);
+        if (lines.size() == kLinesAtOnce)
+            handOn();
+    });
     // Read and split a block at a time: the block is split while it is still in the cache, and
     // the lines read before a failure are already taken.
     std::size_t done = 0;
@@ -91,11 +105,14 @@ void ReadListFile(const std::string& path, TListReading& reading)
         }
         if (count == 0)
             break; // the file shrank while it was read
-        if (!splitter.Feed(std::string_view(room + done, static_cast<std::size_t>(count))))
+        const bool more = splitter.Feed(std::string_view(room + done, static_cast<std::size_t>(count)));
+        handOn();
+        if (!more)
             return; // a 0x1A ended the data: the rest of the file is never read
         done += static_cast<std::size_t>(count);
     }
     splitter.Finish();
+    handOn();
 }
 
 void ReadListFile(const std::string& path, const TListLineSink& line)
