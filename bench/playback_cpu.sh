@@ -14,13 +14,12 @@ build=$(realpath "${1:-build}")
 other=${2:+$(realpath "$2")}
 work=$(mktemp -d /tmp/sequora-bench.XXXXXX)
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
+source "$(dirname "$0")/../scripts/servers.sh"
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; stop_servers; rm -rf "$work"; }
 trap cleanup EXIT
 
-export DISPLAY=:$((200 + RANDOM % 50))
-Xvfb "$DISPLAY" -screen 0 2560x1600x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 & pids+=($!)
+# The run's own servers, with a screen that holds a 1920x1080 clip at its size.
+start_servers --bus --screen 2560x1600
 # No sound anywhere: the figures are the video's. The program picks its video output itself,
 # as on a user's machine.
 export PULSE_SERVER=unix:/nonexistent SEQUORA_MPV_AO=null

@@ -5,11 +5,11 @@
 #
 #   source scripts/servers.sh
 #   trap stop_servers EXIT
-#   start_servers [--bus]
+#   start_servers [--bus] [--screen WIDTHxHEIGHT]
 #
 # start_servers returns once every server answers, with DISPLAY, XDG_RUNTIME_DIR, PULSE_SERVER,
 # ALSA_CONFIG_PATH, SEQUORA_SOUND_DIR (and DBUS_SESSION_BUS_ADDRESS) exported; their files go in
-# a folder of the run's own, removed by stop_servers. The sound server's PID is in
+# a folder of the run's own, removed by stop_servers. The screen is 1280x800 unless asked. The sound server's PID is in
 # $SEQUORA_SOUND_DIR/pid, where a check that restarts it (scripts/sound-server.sh) leaves the new
 # one's.
 
@@ -18,12 +18,18 @@ servers_pids=()
 servers_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 start_servers() {
-  local bus=0
-  [ "${1:-}" = "--bus" ] && bus=1
+  local bus=0 screen=1280x800
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --bus) bus=1; shift ;;
+      --screen) screen=$2; shift 2 ;;
+      *) echo "start_servers: unknown argument $1" >&2; return 1 ;;
+    esac
+  done
   servers_dir=$(mktemp -d /tmp/sequora-servers.XXXXXX)
 
   # Xvfb picks a free display itself and names it once it takes connections.
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$servers_dir/display" \
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$servers_dir/display" \
     >"$servers_dir/xvfb.log" 2>&1 &
   servers_pids+=($!)
   for _ in $(seq 100); do [ -s "$servers_dir/display" ] && break; sleep 0.05; done
