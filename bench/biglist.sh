@@ -7,8 +7,11 @@
 # - normal: a million entries, a third plain ASCII, a third accented in UTF-8, a third in
 #   Latin-1 bytes;
 # - one line: a single path of 10 MB;
-# - LF: 100,000 paths ending in LF alone, as `find > x.le` writes them: one entry by the format.
-# The awkward two are also given per byte against the normal list of the same run.
+# - LF: 100,000 paths ending in LF alone, as `find > x.le` writes them: one entry by the format;
+# - the same paths ending in CR LF: a normal list of the LF list's size, whose fixed costs (the
+#   dialog closing, the first paint) weigh as much.
+# The awkward two are also given per byte against the normal list of the same run, and the LF
+# list against the normal list of its size.
 # Usage: bench/biglist.sh [--quick] [build dir]   (--quick: small lists, one run)
 source "$(dirname "$0")/lib.sh"
 entries=1000000 line_bytes=10000000 lf_paths=100000 runs=3
@@ -27,6 +30,8 @@ one_line=$work/una-riga.le
   printf 'clip.avi\r\n'; } >"$one_line"
 lf=$work/find.le
 awk -v n="$lf_paths" 'BEGIN { for (i = 0; i < n; i++) printf "/home/utente/Video/vacanze/estate/clip numero %07d.avi\n", i }' >"$lf"
+lf_sized=$work/stessa-misura.le
+awk -v n="$lf_paths" 'BEGIN { for (i = 0; i < n; i++) printf "/home/utente/Video/vacanze/estate/clip numero %07d.avi\r\n", i }' >"$lf_sized"
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 resident_kib() { awk '/^VmRSS:/{print $2}' "/proc/$1/status"; }
@@ -73,6 +78,7 @@ measure() {
 read -r normal_ms normal_wc normal_mb normal_cpu < <(measure "$normal")
 read -r line_ms line_wc line_mb line_cpu < <(measure "$one_line")
 read -r lf_ms lf_wc lf_mb lf_cpu < <(measure "$lf")
+read -r sized_ms sized_wc sized_mb sized_cpu < <(measure "$lf_sized")
 
 per_mb() { awk -v ms="$1" -v b="$(stat -c %s "$2")" 'BEGIN{printf "%.1f", ms / (b / 1e6)}'; }
 report() {
@@ -82,5 +88,7 @@ report() {
 report "normal list, $entries entries" "$normal" "$normal_ms" "$normal_wc" "$normal_mb" "$normal_cpu"
 report "one line" "$one_line" "$line_ms" "$line_wc" "$line_mb" "$line_cpu"
 report "LF list, $lf_paths paths" "$lf" "$lf_ms" "$lf_wc" "$lf_mb" "$lf_cpu"
+report "normal list of the LF list's size, $lf_paths entries" "$lf_sized" "$sized_ms" "$sized_wc" "$sized_mb" "$sized_cpu"
 normal_per_mb=$(per_mb "$normal_ms" "$normal")
 echo "per byte against the normal list: one line $(ratio "$(per_mb "$line_ms" "$one_line")" "$normal_per_mb"), LF list $(ratio "$(per_mb "$lf_ms" "$lf")" "$normal_per_mb")"
+echo "LF list against the normal list of its size: $(ratio "$lf_ms" "$sized_ms")"
