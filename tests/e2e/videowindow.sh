@@ -103,7 +103,7 @@ program_pid=""
 # status 1 and "X Error"). Both faults were races, so the case runs a few times.
 for run in 1 2 3; do
   start_program "$program" "$clip"
-  video=$(video_client Finestra.avi)
+  video_client Finestra.avi >/dev/null   # the video shows
   kill -TERM "$program_pid"
   for _ in $(seq 20); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$program_pid" 2>/dev/null && fail "run $run: still running 2 s after SIGTERM with a video showing"
