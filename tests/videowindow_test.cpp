@@ -1,8 +1,11 @@
-// The video window's two rules of its own: the size a clip opens at (its own, or the largest
-// of its shape within 80 % of the screen's room), and the engine's names for the keys it
-// passes on to the engine's bindings.
+// The video window's rules of its own: the size a clip opens at (its own, or the largest of
+// its shape within 80 % of the screen's room), the engine's names for the keys it passes on to
+// the engine's bindings, and its part in the program's end.
 #include "devices/VideoWindow.h"
 
+#include <QApplication>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +49,31 @@ TEST(VideoWindowTest, NamesKeysAsTheEnginesBindingsDo)
     };
     for (const Case& c : cases)
         EXPECT_EQ(EngineKeyName(c.key, c.modifiers, c.text), c.want) << c.want;
+}
+
+// The program's end closes the windows that show, and Qt gives the end up (it ignores the
+// request) for a window that stays open, as the video window does when it is closed (that is
+// the engine's to answer). Nor may the end destroy its native window, which holds the engine's
+// own while the engine still ends.
+TEST(VideoWindowTest, TheProgramsEndHidesTheWindowAndKeepsItsNativeWindow)
+{
+    VideoWindow window(nullptr);
+    window.show();
+    ASSERT_TRUE(window.isVisible());
+    const WId native = window.winId();
+    bool endTaken = false;
+    QTimer::singleShot(0, qApp, [&endTaken] {
+        QEvent end(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &end);
+        endTaken = end.isAccepted();
+        QCoreApplication::exit(0);   // the event loop ends either way
+    });
+    QApplication::exec();
+    EXPECT_TRUE(endTaken) << "the program's end was given up";
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_NE(window.windowHandle(), nullptr);
+    EXPECT_NE(window.windowHandle()->handle(), nullptr) << "the native window was destroyed";
+    EXPECT_EQ(window.winId(), native);
 }
 
 } // namespace

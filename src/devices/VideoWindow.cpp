@@ -148,8 +148,15 @@ VideoWindow::VideoWindow(EngineCommand sendCommand) : command(std::move(sendComm
 
 // Qt leaves the program running while any top-level window shows, whatever its attributes, so
 // the video window itself watches the program's windows close.
+//
+// The program's end closes every window that shows, and Qt gives the end up when one stays
+// open, as this one does to leave its closing to the engine. Closing it would not do either:
+// a closed window is destroyed, and with it the engine's own window inside it, which the
+// engine still uses as it ends. So the window only hides as the end begins.
 bool VideoWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Quit && watched == qApp)
+        hide();
     if (event->type() == QEvent::Close && watched != this)
         QMetaObject::invokeMethod(this, [this] { EndWithTheProgramsWindows(); }, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
@@ -169,12 +176,9 @@ void VideoWindow::EndWithTheProgramsWindows()
     QCoreApplication::quit();
 }
 
-// Asked for only while it slows the program's end: a request to end that comes as the first
-// clip opens can take longer than the program allows itself when the engine draws into it.
 bool VideoWindow::Supported()
 {
-    return std::getenv("SEQUORA_OWN_VIDEO_WINDOW") != nullptr &&
-           QGuiApplication::platformName() == QLatin1String("xcb");
+    return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
 void VideoWindow::AttachEngine(mpv_handle* engine)

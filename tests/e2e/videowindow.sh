@@ -8,8 +8,6 @@
 # without XWayland, the engine's own Wayland window has the program's app id; that part skips,
 # saying why, where the compositor cannot start.
 source "$(dirname "$0")/lib.sh"
-# The window of our own is asked for: by default the engine still makes its own.
-export SEQUORA_OWN_VIDEO_WINDOW=1
 # The play state is read back through the desktop's media controls, on a session bus of the
 # test's own.
 if [ -z "${SEQUORA_OWN_BUS:-}" ]; then
@@ -99,6 +97,22 @@ wmctrl -i -c "$main"
 for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program_pid" 2>/dev/null && fail "the program went on with only the video window"
 program_pid=""
+
+# A request to end while a video shows ends the program in order (status 0) within 2 s, and
+# the engine ends with its window in place (Xlib ends a program whose window went first with
+# status 1 and "X Error"). Both faults were races, so the case runs a few times.
+for run in 1 2 3; do
+  start_program "$program" "$clip"
+  video_client Finestra.avi >/dev/null   # the video shows
+  kill -TERM "$program_pid"
+  for _ in $(seq 20); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$program_pid" 2>/dev/null && fail "run $run: still running 2 s after SIGTERM with a video showing"
+  status=0
+  wait "$program_pid" || status=$?
+  program_pid=""
+  [ "$status" = 0 ] || fail "run $run: SIGTERM with a video showing ended the program with status $status: $(grep -v pw.conf "$artifacts/program.log" | tail -n 4)"
+  grep -q "X Error" "$artifacts/program.log" && fail "run $run: $(grep -A 2 "X Error" "$artifacts/program.log")"
+done
 echo "X11: ok"
 
 # Wayland without XWayland: the engine's own window, with the program's app id.
