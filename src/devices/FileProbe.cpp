@@ -100,8 +100,11 @@ std::shared_ptr<Started> Start(const std::string& path)
     try {
         StartHelperThread([shared, path, folder] {
             shared->reason = ReadFirstBytes(path);
-            shared->done = true;
+            // The folder is free before the outcome shows: whoever sees the outcome may probe
+            // the next file of the folder at once (the list's next entry, read ahead), and
+            // must not find it taken by a read that has already returned.
             Leave(folder);
+            shared->done = true;
             shared->waker.Wake();
         });
     } catch (...) {
@@ -109,12 +112,18 @@ std::shared_ptr<Started> Start(const std::string& path)
         throw;
     }
     started->shared = std::move(shared);
+    started->folder = folder;
     return started;
 }
 
 bool Started::Done() const
 {
     return !shared || shared->done;
+}
+
+bool Started::Holds(const std::string& path) const
+{
+    return !Done() && FolderOf(path) == folder;
 }
 
 Outcome Started::Wait(int timeoutMs)

@@ -20,11 +20,15 @@ public:
     bool Done() const;
     // Waits for the outcome as Probe does.
     Outcome Wait(int timeoutMs);
+    // Whether a probe of the path would be refused because of this one: it reads in the same
+    // folder and has no outcome yet.
+    bool Holds(const std::string& path) const;
 
 private:
     friend std::shared_ptr<Started> Start(const std::string& path);
     struct Shared;
     std::shared_ptr<Shared> shared;   // empty when the probe was refused at once
+    std::string folder;
     Outcome refused;
 };
 

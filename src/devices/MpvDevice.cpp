@@ -637,16 +637,24 @@ void MpvDevice::Open(const std::string& fileName)
     std::optional<std::string> path = EntryPolicy::LocalPath(fileName);
     if (handle)
         SetPause(true);   // the old clip holds still while the new one is looked at
-    // A first read of this file still under way from its preparation is waited for, not
-    // started again beside it.
-    std::shared_ptr<FileProbe::Started> started;
-    if (prepared && prepared->fileName == fileName && prepared->probe)
-        started = prepared->probe;
+    // A first read still under way from the preparation is waited for: this file's, rather
+    // than started again beside it; another file's of the same folder, before this file's
+    // own, which would otherwise be refused as if the folder had stopped answering.
+    std::shared_ptr<FileProbe::Started> readAhead;
+    bool readAheadIsThis = false;
+    if (prepared && prepared->probe) {
+        readAhead = prepared->probe;
+        readAheadIsThis = prepared->fileName == fileName;
+    }
     DropPrepared();
-    const FileProbe::Outcome probe =
-        !path ? FileProbe::Outcome{FileProbe::Outcome::Failed, "not a file on this computer"}
-        : started ? started->Wait(openTimeoutMs)
-                  : FileProbe::Probe(*path, openTimeoutMs);
+    FileProbe::Outcome probe{FileProbe::Outcome::Failed, "not a file on this computer"};
+    if (path && readAhead && readAheadIsThis)
+        probe = readAhead->Wait(left());
+    else if (path && readAhead && readAhead->Holds(*path) &&
+             readAhead->Wait(left()).kind == FileProbe::Outcome::TimedOut)
+        probe = {FileProbe::Outcome::TimedOut, "it did not answer"};
+    else if (path)
+        probe = FileProbe::Probe(*path, left());
     if (probe.kind != FileProbe::Outcome::Readable) {
         if (handle)
             SendAsync(0, {"stop"});
