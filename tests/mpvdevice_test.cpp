@@ -300,6 +300,34 @@ TEST_F(MpvDeviceTest, APreparedNextFileChangesNothingThePlayerSees)
     }
 }
 
+// Requests held while the first clip of a list opened run one after the other once it plays:
+// Stop (with the move to the start), then three moves to the next entry, each opening the
+// entry the clip before had just begun to read ahead, in the same folder. Every one opens and
+// the last plays. Run over many lists, so that the moves meet the read-ahead at every stage:
+// under way, just returned, appended to the engine.
+TEST_F(MpvDeviceTest, MovesRightAfterEachStartOpenTheEntriesReadAhead)
+{
+    const std::vector<std::string> list = Clips::DistinctAvis(4);
+    std::size_t current = 0;
+    player->OnNextFileName = [&] { return current + 1 < list.size() ? list[current + 1] : ""; };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        current = 0;
+        OpenClip(list[current]);
+        player->Play();
+        player->Stop();
+        player->SetPosition(0);
+        while (++current < list.size()) {
+            ASSERT_EQ(OpenError(list[current]), "(opened)") << "entry " << current;
+            player->Play();
+            if (round % 3 == 1)
+                QCoreApplication::processEvents();   // the engine's answers come in between
+        }
+        EXPECT_EQ(player->Mode(), mpPlaying);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->Position() > 0; }, 5000));
+    }
+}
+
 // Play list entries come from files anyone may write: only a local file is ever opened.
 TEST_F(MpvDeviceTest, URLsProtocolsAndPlaylistsAreRefusedWithoutAConnection)
 {
