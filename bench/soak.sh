@@ -4,7 +4,8 @@
 #   - time per advance, resident memory and open descriptors, the first 50 advances against
 #     the last 50;
 #   - the silence between one clip's last sound and the next one's first, against mpv playing
-#     the same clips as one list.
+#     the same clips as one list: the median and longest silence and how many changes had one,
+#     over the clips and over a list of ten 1 s tones.
 # With --failing, a list of 100 entries in which every second one fails (a missing file, or a
 # file the engine does not recognise) is walked through with the media controls' "successivo";
 # it prints the resident memory at entries 1, 50 and 100 (SOAK_TRACE=1: every 10 entries).
@@ -112,7 +113,19 @@ echo "advances: $advances, clips of ${clip_seconds}s"
 echo "time per advance (median, clip length included): first $first $(span 1 "$first") s, last $first $(span $((advances - first + 1)) "$advances") s"
 echo "resident memory: after the first clip $(column 1 2) kB, after advance $first $(column $((first + 1)) 2) kB, at the end $(column "$rows" 2) kB"
 echo "open descriptors: after the first clip $(column 1 3), after advance $first $(column $((first + 1)) 3), at the end $(column "$rows" 3)"
-read -r our_sound our_gap our_median < <(sound_summary "$artifacts/soak-ours.raw")
-read -r mpv_sound mpv_gap mpv_median < <(sound_summary "$artifacts/soak-mpv.raw")
-echo "silence between clips, median / longest: ours $our_median / $our_gap s, mpv $mpv_median / $mpv_gap s"
+read -r our_sound our_gap our_median our_count < <(sound_summary "$artifacts/soak-ours.raw")
+read -r mpv_sound mpv_gap mpv_median mpv_count < <(sound_summary "$artifacts/soak-mpv.raw")
+echo "silence between clips, median / longest / changes with one: ours $our_median / $our_gap s / $our_count of $advances, mpv $mpv_median / $mpv_gap s / $mpv_count of $((${#mpv_list[@]} - 1))"
 echo "sound heard: ours $our_sound s of $(awk -v a="$advances" -v c="$clip_seconds" 'BEGIN{print (a + 1) * c}') s, mpv $mpv_sound s of $(awk -v a="${#mpv_list[@]}" -v c="$clip_seconds" 'BEGIN{print a * c}') s"
+
+# Ten tones of 1 s, ours and mpv's in turn; a silence counts from 20 ms.
+mapfile -t tones < <(make_tones soak-tone)
+record_tones "$artifacts/soak-tones-ours.raw" start_program "$build/sequora" "${tones[@]}" </dev/null
+stop_program
+start_mpv() { mpv --no-config --really-quiet "${tones[@]}" </dev/null >/dev/null 2>&1 & mpv_pid=$!; }
+record_tones "$artifacts/soak-tones-mpv.raw" start_mpv
+wait "$mpv_pid" || true
+read -r our_sound our_gap our_median our_count < <(sound_summary "$artifacts/soak-tones-ours.raw")
+read -r mpv_sound mpv_gap mpv_median mpv_count < <(sound_summary "$artifacts/soak-tones-mpv.raw")
+echo "silence between 10 tones of 1 s, median / longest / changes with one: ours $our_median / $our_gap s / $our_count of 9, mpv $mpv_median / $mpv_gap s / $mpv_count of 9"
+echo "sound heard of the tones: ours $our_sound s, mpv $mpv_sound s of 10 s"

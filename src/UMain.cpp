@@ -78,6 +78,7 @@ void TForm1::CreateComponents()
     // The position tick has nothing to do unless a clip plays, so the timer sleeps meanwhile.
     Timer1->SetSleeping(Player->Mode() != mpPlaying);
     Player->OnPlayingChange = [this](bool playing) { Timer1->SetSleeping(!playing); };
+    Player->OnNextFileName = [this] { return EntryAfterCurrent(); };
     Mixer = new TAudioMixer(this, 0);
 
     PlaceWindowChildren();

@@ -126,6 +126,7 @@ private:
 
     void StartClip();
     void OpenCurrentEntry();
+    std::string EntryAfterCurrent() const;
     int ReadVolume();
     void ShowNoMixerWarning();
 

@@ -135,6 +135,16 @@ void TForm1::PlayerNotify(TObject*)
     StartClip();
 }
 
+// The entry the automatic move would open if the clip now playing ran to its end; the player
+// lets its device get it ready meanwhile.
+std::string TForm1::EntryAfterCurrent() const
+{
+    const int next = Lista->ItemIndex() + 1;
+    if (next <= 0 || next >= Lista->Count())
+        return {};
+    return Lista->Entry(next);
+}
+
 // Keys in the video window act as the window's controls: Space as "Pausa" while a clip plays
 // or is paused and as "Play" otherwise, Right as "Avanti", Left as "Indietro".
 void TForm1::PlayerVideoKey(TObject*, TVideoKey Key)

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <climits>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -255,6 +256,76 @@ TEST_F(MpvDeviceTest, ReopeningWhilePlayingEndsTheOldRequest)
     EXPECT_EQ(player->Mode(), mpPlaying);
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifies == 2; }));
     EXPECT_EQ(player->Position(), player->Length());
+}
+
+// With the next file prepared, the clip plays to its end and notifies as always; after the
+// notify, the prepared file opens as any open does (failure and its text included), another
+// file opens in its place, and a clip left standing at its end plays again from the start.
+TEST_F(MpvDeviceTest, APreparedNextFileChangesNothingThePlayerSees)
+{
+    auto clips = Clips::DistinctAvis(3);
+    const std::string notAClip = Clips::TextFile();
+    struct Case {
+        const char* name;
+        std::function<std::string()> next;
+        std::function<void()> afterTheEnd;
+    };
+    const Case cases[] = {
+        {"taken", [&] { return clips[1]; }, [&] { OpenClip(clips[1]); }},
+        {"another opened", [&] { return clips[1]; }, [&] { OpenClip(clips[2]); }},
+        {"played again", [&] { return clips[1]; }, [] {}},
+        {"stepped", [&] { return clips[1]; }, [&] { player->Step(); }},
+        {"failing", [&] { return notAClip; }, [&] {
+             EXPECT_EQ(OpenError(notAClip), "\"" + notAClip + "\": unrecognized file format");
+             EXPECT_EQ(player->Mode(), mpNotReady);
+             OpenClip(clips[0]);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->OnNextFileName = c.next;
+        OpenClip(clips[0]);
+        player->Play();
+        const int before = notifies;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notifies == before + 1; }, 5000));
+        EXPECT_EQ(player->Mode(), mpStopped);
+        EXPECT_EQ(player->Position(), player->Length());
+        c.afterTheEnd();
+        EXPECT_NEAR(player->Length(), 1000, kFrameMs);
+        player->Play();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->Position() > 0 && player->Position() < 900; }, 5000));
+        EXPECT_EQ(player->Mode(), mpPlaying);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notifies == before + 2; }, 5000));
+        EXPECT_EQ(player->Position(), player->Length());
+    }
+}
+
+// Requests held while the first clip of a list opened run one after the other once it plays:
+// Stop (with the move to the start), then three moves to the next entry, each opening the
+// entry the clip before had just begun to read ahead, in the same folder. Every one opens and
+// the last plays. Run over many lists, so that the moves meet the read-ahead at every stage:
+// under way, just returned, appended to the engine.
+TEST_F(MpvDeviceTest, MovesRightAfterEachStartOpenTheEntriesReadAhead)
+{
+    const std::vector<std::string> list = Clips::DistinctAvis(4);
+    std::size_t current = 0;
+    player->OnNextFileName = [&] { return current + 1 < list.size() ? list[current + 1] : ""; };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        current = 0;
+        OpenClip(list[current]);
+        player->Play();
+        player->Stop();
+        player->SetPosition(0);
+        while (++current < list.size()) {
+            ASSERT_EQ(OpenError(list[current]), "(opened)") << "entry " << current;
+            player->Play();
+            if (round % 3 == 1)
+                QCoreApplication::processEvents();   // the engine's answers come in between
+        }
+        EXPECT_EQ(player->Mode(), mpPlaying);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->Position() > 0; }, 5000));
+    }
 }
 
 // Play list entries come from files anyone may write: only a local file is ever opened.

@@ -270,6 +270,95 @@ TEST_F(Playback, AnAutomaticMoveToAnEntryThatCannotBeOpenedShowsTheError)
     EXPECT_EQ(form->Player->Mode(), mpNotReady);
 }
 
+// The automatic move with the next entry got ready while the clip plays: taken as prepared,
+// dropped because the list changed, or failing to open. The window goes through the same steps
+// in the same order as it does with nothing prepared: the notify with the slider at its
+// maximum, the move, the open, the slider's new range, the play; an error shows as it would.
+struct PreparedCase {
+    const char* name;
+    Entries list;
+    std::function<void(TForm1&)> whilePlaying;
+    std::vector<std::string> steps;
+    int preparedOpens;
+    std::vector<QString> errors;
+};
+
+void PrintTo(const PreparedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PreparedMove : public Playback, public ::testing::WithParamInterface<PreparedCase> {
+protected:
+    std::vector<std::string> RunToTheNextClip(bool prepare)
+    {
+        std::vector<std::string> steps;
+        if (!prepare)
+            form->Player->OnNextFileName = nullptr;
+        const auto state = [this] {
+            return " | entry " + std::to_string(CurrentEntry()) + " | slider " +
+                   std::to_string(form->Slider->Value()) + "/" + std::to_string(form->Slider->MaxValue()) +
+                   " | " + Counter().toStdString();
+        };
+        const TNotifyEvent notify = form->Player->OnNotify;
+        form->Player->OnNotify = [&, notify](TObject* sender) {
+            steps.push_back("notify" + state());
+            notify(sender);
+        };
+        Media().OnCall = [&](const std::string& call) { steps.push_back(call + state()); };
+        FillList(GetParam().list, 0);
+        PlayCurrent();
+        GetParam().whilePlaying(*form);
+        Media().Advance(100000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return steps.size() >= GetParam().steps.size(); }, 2000));
+        QTest::qWait(30);   // nothing further comes: no second notify, open or play
+        Media().OnCall = nullptr;
+        return steps;
+    }
+};
+
+TEST_P(PreparedMove, KeepsTheOrderOfEvents)
+{
+    const PreparedCase& c = GetParam();
+    EXPECT_EQ(RunToTheNextClip(true), c.steps);
+    EXPECT_EQ(Media().preparedOpens, c.preparedOpens);
+    EXPECT_EQ(ErrorTexts(), c.errors);
+}
+
+TEST_P(PreparedMove, MatchesAMoveWithNothingPrepared)
+{
+    const PreparedCase& c = GetParam();
+    EXPECT_EQ(RunToTheNextClip(false), c.steps);
+    EXPECT_EQ(Media().preparedOpens, 0);
+    EXPECT_EQ(ErrorTexts(), c.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Preparations, PreparedMove,
+    ::testing::Values(
+        PreparedCase{"Taken", {"clip.avi", "short.avi"}, [](TForm1&) {},
+                     {"clip.avi | entry 0 | slider 0/100 | ",
+                      "play | entry 0 | slider 0/1000 | ",
+                      "notify | entry 0 | slider 1000/1000 |   Clip 1/2",
+                      "short.avi | entry 1 | slider 1000/1000 |   Clip 1/2",
+                      "play | entry 1 | slider 0/9 |   Clip 1/2"},
+                     1, {}},
+        PreparedCase{"DroppedForAChangedList", {"clip.avi", "short.avi", "sound.wav"},
+                     [](TForm1& f) { f.Lista->Delete(1); },
+                     {"clip.avi | entry 0 | slider 0/100 | ",
+                      "play | entry 0 | slider 0/1000 | ",
+                      "notify | entry 0 | slider 1000/1000 |   Clip 1/3",
+                      "sound.wav | entry 1 | slider 1000/1000 |   Clip 1/3",
+                      "play | entry 1 | slider 0/1000 |   Clip 1/3"},
+                     0, {}},
+        PreparedCase{"FailingToOpen", {"clip.avi", "broken.avi", "short.avi"}, [](TForm1&) {},
+                     {"clip.avi | entry 0 | slider 0/100 | ",
+                      "play | entry 0 | slider 0/1000 | ",
+                      "notify | entry 0 | slider 1000/1000 |   Clip 1/3",
+                      "broken.avi | entry 1 | slider 1000/1000 |   Clip 1/3"},
+                     1, {"The file is not a video."}}),
+    [](const ::testing::TestParamInfo<PreparedCase>& tested) { return tested.param.name; });
+
 TEST_F(Playback, ADoubleClickOnAvantiStepsOnceOnOtherPicturesActsOnce)
 {
     FillList({"clip.avi"});

@@ -146,6 +146,43 @@ TEST_F(StallFileTest, AFileThatDoesNotAnswerCostsOneThreadAndNoEngine)
     EXPECT_TRUE(QTest::qWaitFor([&] { return notifies == 1; }, 5000));
 }
 
+// The read-ahead of the list's next file, stuck in a folder that stopped answering, changes
+// nothing of the next open: the file read ahead, and another file of its folder, fail as their
+// own reads would, at the open's deadline, not at once as if an earlier open had given up
+// there. A file of another folder opens meanwhile.
+TEST_F(StallFileTest, AStuckReadAheadFailsTheNextOpenAsItsOwnReadWould)
+{
+    struct Case {
+        std::string next;
+        std::string opened;
+    };
+    const std::vector<Case> cases = {
+        {mount + "/ahead/uno.avi", mount + "/ahead/uno.avi"},
+        {mount + "/beside/uno.avi", mount + "/beside/due.avi"},
+        {mount + "/elsewhere/uno.avi", Clips::Avi()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened);
+        player->FileName = Clips::Avi();
+        player->Open();
+        player->OnNextFileName = [&] { return c.next; };
+        player->Play();
+        player->OnNextFileName = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->Position() > 0; }, 5000));
+        QElapsedTimer clock;
+        clock.start();
+        if (c.opened == Clips::Avi()) {
+            player->FileName = c.opened;
+            EXPECT_NO_THROW(player->Open());
+            EXPECT_LT(clock.elapsed(), 900);
+            continue;
+        }
+        EXPECT_EQ(OpenError(c.opened), "\"" + c.opened + "\": took longer than 1 s to open");
+        EXPECT_GE(clock.elapsed(), 900);
+        EXPECT_LT(clock.elapsed(), 2500);
+    }
+}
+
 // A wait that the program's end cuts short is no open, whatever code the event loop ended
 // with; the program then leaves no engine behind for the stuck file.
 TEST_F(StallFileTest, TheProgramEndingDuringAnOpenIsNoOpen)

@@ -47,14 +47,6 @@ void Leave(const std::string& folder)
     runningFolders.erase(runningFolders.find(folder));
 }
 
-// What the probe's thread and the waiting window thread share; the window thread may have
-// given up on it long before the thread ends.
-struct Shared {
-    TWaitWaker waker;
-    std::atomic<bool> done{false};
-    std::string reason;   // written before done is set, read after
-};
-
 // Empty when the file is a regular file whose first bytes read.
 std::string ReadFirstBytes(const std::string& path)
 {
@@ -82,34 +74,72 @@ std::string ReadFirstBytes(const std::string& path)
 
 } // namespace
 
+// What the probe's thread and the window thread share; the window thread may have given up on
+// it long before the thread ends.
+struct Started::Shared {
+    TWaitWaker waker;
+    std::atomic<bool> done{false};
+    std::string reason;   // written before done is set, read after
+};
+
 int Running()
 {
     const std::lock_guard guard(runningLock);
     return static_cast<int>(runningFolders.size());
 }
 
-Outcome Probe(const std::string& path, int timeoutMs)
+std::shared_ptr<Started> Start(const std::string& path)
 {
+    auto started = std::make_shared<Started>();
     const std::string folder = FolderOf(path);
-    if (std::string refused = Enter(folder); !refused.empty())
-        return {Outcome::Failed, refused};
-    auto shared = std::make_shared<Shared>();
+    if (std::string refused = Enter(folder); !refused.empty()) {
+        started->refused = {Outcome::Failed, refused};
+        return started;
+    }
+    auto shared = std::make_shared<Started::Shared>();
     try {
         StartHelperThread([shared, path, folder] {
             shared->reason = ReadFirstBytes(path);
-            shared->done = true;
+            // The folder is free before the outcome shows: whoever sees the outcome may probe
+            // the next file of the folder at once (the list's next entry, read ahead), and
+            // must not find it taken by a read that has already returned.
             Leave(folder);
+            shared->done = true;
             shared->waker.Wake();
         });
     } catch (...) {
         Leave(folder);
         throw;
     }
-    if (!shared->waker.WaitUntil([&] { return shared->done.load(); }, timeoutMs))
+    started->shared = std::move(shared);
+    started->folder = folder;
+    return started;
+}
+
+bool Started::Done() const
+{
+    return !shared || shared->done;
+}
+
+bool Started::Holds(const std::string& path) const
+{
+    return !Done() && FolderOf(path) == folder;
+}
+
+Outcome Started::Wait(int timeoutMs)
+{
+    if (!shared)
+        return refused;
+    if (!shared->waker.WaitUntil([this] { return shared->done.load(); }, timeoutMs))
         return {Outcome::TimedOut, "it did not answer"};
     if (!shared->reason.empty())
         return {Outcome::Failed, shared->reason};
     return {};
+}
+
+Outcome Probe(const std::string& path, int timeoutMs)
+{
+    return Start(path)->Wait(timeoutMs);
 }
 
 } // namespace FileProbe

@@ -3,6 +3,7 @@
 // the path. A file whose reads never return (a network share that stopped answering) then
 // holds up one small thread, not an engine with its video window and sound stream.
 
+#include <memory>
 #include <string>
 
 namespace FileProbe {
@@ -11,6 +12,29 @@ struct Outcome {
     enum Kind { Readable, Failed, TimedOut } kind = Readable;
     std::string reason;   // why it failed or timed out, in a few words
 };
+
+// A probe under way: started at once, looked at or waited for later.
+class Started {
+public:
+    // Whether the probe has an outcome yet; never blocks.
+    bool Done() const;
+    // Waits for the outcome as Probe does.
+    Outcome Wait(int timeoutMs);
+    // Whether a probe of the path would be refused because of this one: it reads in the same
+    // folder and has no outcome yet.
+    bool Holds(const std::string& path) const;
+
+private:
+    friend std::shared_ptr<Started> Start(const std::string& path);
+    struct Shared;
+    std::shared_ptr<Shared> shared;   // empty when the probe was refused at once
+    std::string folder;
+    Outcome refused;
+};
+
+// Starts the probe of the path on its thread and returns at once; refused at once for the
+// reasons Probe gives.
+std::shared_ptr<Started> Start(const std::string& path);
 
 // Checks that the path names a regular file and reads its first bytes, waiting at most
 // timeoutMs with the event loop running and the window's events held. Throws EAbort when the

@@ -21,6 +21,7 @@
 #include <malloc.h>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +37,9 @@ constexpr int kEndGraceMs = 2000;
 // has stood still this long within kNearEndMs of its length while meant to play has ended.
 constexpr int kStillEndMs = 2500;
 constexpr int kNearEndMs = 50;
+// A file read ahead starts within a few frames; one that has not after this long is loaded
+// again as any other.
+constexpr int kPreparedStartMs = 1500;
 // The malloc arenas the process may have (see BoundEngineArenas).
 constexpr int kEngineArenas = 2;
 
@@ -92,9 +96,14 @@ const char* const kOptions[][2] = {
     {"cache", "no"},
     {"demuxer-max-bytes", "32MiB"},
     {"demuxer-max-back-bytes", "16MiB"},
-    // Playback: a clip stands at its last frame when it ends, and starts held.
+    // Playback: a clip stands at its last frame when it ends, and starts held. A file appended
+    // behind it (the one the list will open next) is read ahead while the clip ends, and the
+    // sound stream stays open into it; the engine goes on to it by itself only as far as its
+    // load hook, which the device holds until the player opens that file.
     {"idle", "yes"},
     {"keep-open", "yes"},
+    {"prefetch-playlist", "yes"},
+    {"gapless-audio", "weak"},
     {"keep-open-pause", "yes"},
     {"pause", "yes"},
     {"hr-seek", "yes"},
@@ -279,6 +288,7 @@ void MpvDevice::EnsureHandle()
     Mpv().observe_property(created.get(), 0, "pause", MPV_FORMAT_FLAG);
     if (videoWindow)
         videoWindow->WatchEngine(created.get());
+    Mpv().hook_add(created.get(), 0, "on_load", 0);
     for (const auto& binding : kKeyBindings) {
         const char* keybind[] = {"keybind", binding[0], binding[1], nullptr};
         Mpv().command(created.get(), keybind);
@@ -294,6 +304,8 @@ void MpvDevice::RetireHandle()
 {
     ForgetClip();
     load.reset();
+    prepared.reset();
+    heldHook.reset();
     if (!handle)
         return;
     mpv_handle* ending = handle.release();
@@ -346,6 +358,8 @@ void MpvDevice::ForgetClip()
     positionMs = lengthMs = 0;
     hasVideo = false;
     clipEntry = -1;
+    clipPath.clear();
+    movedOn = false;
     StopEndWatch();
 }
 
@@ -357,6 +371,7 @@ void MpvDevice::StopEndWatch()
 
 void MpvDevice::LoseClip()
 {
+    prepared.reset();   // the engine has stopped: its play list is gone
     ForgetClip();
     if (listener)
         listener->ClipLost();
@@ -379,6 +394,7 @@ void MpvDevice::Drain()
             break;
         HandleEvent(*event);
     }
+    AppendPrepared();
     if (waitCheck)
         waitCheck();
 }
@@ -418,6 +434,16 @@ void MpvDevice::HandleEvent(const mpv_event& event)
     case MPV_EVENT_LOG_MESSAGE:
         HandleLogMessage(event);
         break;
+    case MPV_EVENT_HOOK: {
+        // Every load passes the hook; only the prepared entry, reached by the engine on its
+        // own at the end of the clip, waits there for the player.
+        const auto& hook = *static_cast<mpv_event_hook*>(event.data);
+        if (movedOn && !heldHook && prepared && currentEntry == prepared->entry)
+            heldHook = hook.id;
+        else
+            Mpv().hook_continue(handle.get(), hook.id);
+        break;
+    }
     case MPV_EVENT_CLIENT_MESSAGE:
         if (auto key = VideoKeyOf(*static_cast<mpv_event_client_message*>(event.data)); key && listener)
             listener->VideoKeyPressed(*key);
@@ -428,6 +454,8 @@ void MpvDevice::HandleEvent(const mpv_event& event)
         bool hadClip = loaded;
         if (load)
             load->error = MPV_ERROR_LOADING_FAILED;
+        prepared.reset();
+        heldHook.reset();
         handle.reset();
         if (videoWindow)
             videoWindow->EngineGone();
@@ -450,6 +478,12 @@ void MpvDevice::HandleReply(const mpv_event& event)
         return;
     if (reply == pauseReply)
         pauseSettled = true;
+    if (prepared && reply == prepared->reply) {
+        if (event.error < 0)
+            prepared.reset();
+        else
+            prepared->entry = EntryOf(static_cast<mpv_event_command*>(event.data)->result);
+    }
     if (reply == seekReply) {
         seekReply = 0;   // the seek is under way; its restart follows
         if (event.error < 0)
@@ -482,7 +516,7 @@ void MpvDevice::HandleProperty(const mpv_event& event)
     const bool flag = property.format == MPV_FORMAT_FLAG && *static_cast<int*>(property.data);
     if (name == "eof-reached" && load && load->loaded && flag)
         load->started = true;   // a clip with nothing to show stands at its end at once
-    if (!loaded || load)
+    if (!loaded || load || movedOn)
         return;
     if (name == "time-pos") {
         if (property.format == MPV_FORMAT_DOUBLE)
@@ -508,7 +542,10 @@ void MpvDevice::HandleEndFile(const mpv_event& event)
     if (load && end.playlist_entry_id == load->entry) {
         load->error = LoadError(end);
     } else if (loaded && end.playlist_entry_id == clipEntry) {
-        LoseClip();
+        if (end.reason == MPV_END_FILE_REASON_EOF && prepared && prepared->entry >= 0)
+            MoveOnToPrepared();
+        else
+            LoseClip();
     }
 }
 
@@ -582,6 +619,14 @@ void MpvDevice::StartLoad(const std::string& url)
 // it, so that a file that does not answer never holds up an engine.
 void MpvDevice::Open(const std::string& fileName)
 {
+    if (movedOn && prepared && prepared->fileName == fileName) {
+        // The engine reports reaching the entry's load hook right after the clip's end.
+        WaitUntil([this] { return heldHook || !movedOn; }, openTimeoutMs);
+        if (heldHook) {
+            OpenPrepared();
+            return;
+        }
+    }
     ForgetClip();
     // What the engine freed since the last open (a video window closed after a failed clip)
     // goes back to the system rather than waiting in the arenas.
@@ -589,35 +634,92 @@ void MpvDevice::Open(const std::string& fileName)
     QElapsedTimer clock;
     clock.start();
     const auto left = [&] { return openTimeoutMs - static_cast<int>(clock.elapsed()); };
-    const std::string tooLong = "took longer than " + std::to_string(openTimeoutMs / 1000) + " s to open";
     std::optional<std::string> path = EntryPolicy::LocalPath(fileName);
     if (handle)
         SetPause(true);   // the old clip holds still while the new one is looked at
-    const FileProbe::Outcome probe =
-        path ? FileProbe::Probe(*path, openTimeoutMs)
-             : FileProbe::Outcome{FileProbe::Outcome::Failed, "not a file on this computer"};
+    // A first read still under way from the preparation is waited for: this file's, rather
+    // than started again beside it; another file's of the same folder, before this file's
+    // own, which would otherwise be refused as if the folder had stopped answering.
+    std::shared_ptr<FileProbe::Started> readAhead;
+    bool readAheadIsThis = false;
+    if (prepared && prepared->probe) {
+        readAhead = prepared->probe;
+        readAheadIsThis = prepared->fileName == fileName;
+    }
+    DropPrepared();
+    FileProbe::Outcome probe{FileProbe::Outcome::Failed, "not a file on this computer"};
+    if (path && readAhead && readAheadIsThis)
+        probe = readAhead->Wait(left());
+    else if (path && readAhead && readAhead->Holds(*path) &&
+             readAhead->Wait(left()).kind == FileProbe::Outcome::TimedOut)
+        probe = {FileProbe::Outcome::TimedOut, "it did not answer"};
+    else if (path)
+        probe = FileProbe::Probe(*path, left());
     if (probe.kind != FileProbe::Outcome::Readable) {
         if (handle)
             SendAsync(0, {"stop"});
+        ReleaseHeldEntry();
         if (probe.kind == FileProbe::Outcome::TimedOut)
             Log(*path + " did not answer within the open's time");
-        throw OpenError(fileName, probe.kind == FileProbe::Outcome::TimedOut ? tooLong : probe.reason);
+        throw OpenError(fileName, probe.kind == FileProbe::Outcome::TimedOut ? TooLong() : probe.reason);
     }
     if (!handle)
         WaitForEndingEngine(fileName, left());
     EnsureHandle();
     StartLoad(EntryPolicy::FileUrl(*path));
+    ReleaseHeldEntry();   // the engine drops the entry it waited at for the new one
+    FinishLoad(fileName, *path, left());
+}
+
+// The engine already stands at the file, read ahead and waiting at its load hook: it goes on
+// loading it with the sound stream still playing the end of the clip before.
+void MpvDevice::OpenPrepared()
+{
+    const Prepared next = *prepared;
+    prepared.reset();
+    ForgetClip();
+    QElapsedTimer clock;
+    clock.start();
+    load = Load{};
+    load->reply = NextReply();   // no command to answer; the length and video requests follow it
+    load->entry = next.entry;
+    ReleaseHeldEntry();
+    trimDue = true;
+    bool started = false;
+    try {
+        started = WaitUntil([this] { return load->Done(); }, kPreparedStartMs);
+    } catch (const EAbort&) {
+        RetireHandle();
+        throw;
+    }
+    if (!started) {
+        // Now and then the engine never starts a file it read ahead (one cut off mid-stream):
+        // it is loaded afresh, as any other open.
+        Log(next.path + " did not start from its preparation; it is loaded again");
+        StartLoad(EntryPolicy::FileUrl(next.path));
+    }
+    FinishLoad(next.fileName, next.path, openTimeoutMs - static_cast<int>(clock.elapsed()));
+}
+
+std::string MpvDevice::TooLong() const
+{
+    return "took longer than " + std::to_string(openTimeoutMs / 1000) + " s to open";
+}
+
+// Waits for the load under way and takes the clip it loaded, or throws the open error.
+void MpvDevice::FinishLoad(const std::string& fileName, const std::string& path, int timeLeftMs)
+{
     bool finished = false;
     try {
-        finished = WaitUntil([this] { return load->Done(); }, left());
+        finished = WaitUntil([this] { return load->Done(); }, timeLeftMs);
     } catch (const EAbort&) {
         RetireHandle();   // the program is ending: it must not wait for this load either
         throw;
     }
     if (!finished) {
-        Log(*path + " took too long to open; the media engine is started anew");
+        Log(path + " took too long to open; the media engine is started anew");
         RetireHandle();
-        throw OpenError(fileName, tooLong);
+        throw OpenError(fileName, TooLong());
     }
     const Load result = *load;
     load.reset();
@@ -626,10 +728,102 @@ void MpvDevice::Open(const std::string& fileName)
         throw OpenError(fileName, ErrorText(result.error));
     }
     clipEntry = result.entry;
+    clipPath = path;
     lengthMs = ToMs(result.seconds);
     hasVideo = result.video;
     atEnd = lengthMs == 0;
     loaded = true;
+}
+
+// The next file's first read starts now; the engine is given the file once it has returned
+// (see AppendPrepared). Only a local file is prepared, the one the open would take.
+void MpvDevice::Prepare(const std::string& fileName)
+{
+    // As at any other open, what the engine freed with the clip before goes back to the
+    // system: here, once the clip taken from the preparation plays, so that its sound never
+    // waits for it.
+    if (std::exchange(trimDue, false))
+        malloc_trim(0);
+    if (movedOn || (prepared && prepared->fileName == fileName))
+        return;
+    DropPrepared();
+    if (fileName.empty() || !loaded || !handle)
+        return;
+    std::optional<std::string> path = EntryPolicy::LocalPath(fileName);
+    if (!path)
+        return;
+    prepared = Prepared{fileName, *path, FileProbe::Start(*path)};
+}
+
+// Looked at whenever the engine has said something: a prepared file whose first read has
+// returned is appended to the engine's play list, or dropped if it cannot be read (its open
+// then fails as any other).
+void MpvDevice::AppendPrepared()
+{
+    if (!prepared || !prepared->probe || !prepared->probe->Done() || !loaded || load || !handle)
+        return;
+    const FileProbe::Outcome outcome = prepared->probe->Wait(0);
+    prepared->probe.reset();
+    if (outcome.kind != FileProbe::Outcome::Readable) {
+        prepared.reset();
+        return;
+    }
+    const std::string url = EntryPolicy::FileUrl(prepared->path);
+    prepared->reply = NextReply();
+    SendAsync(prepared->reply, {"loadfile", url.c_str(), "append"});
+}
+
+// The engine's play list keeps the open clip alone again.
+void MpvDevice::DropPrepared()
+{
+    if (!prepared)
+        return;
+    if (handle && prepared->reply != 0 && !movedOn)
+        SendAsync(0, {"playlist-clear"});
+    prepared.reset();
+}
+
+// The clip's data ended and the engine went on to the prepared entry: as far as the player
+// goes, the clip stands at its end.
+void MpvDevice::MoveOnToPrepared()
+{
+    movedOn = true;
+    seekDone = true;
+    atEnd = true;
+    positionMs = lengthMs;
+    ReachEnd();
+}
+
+void MpvDevice::ReleaseHeldEntry()
+{
+    if (heldHook && handle)
+        Mpv().hook_continue(handle.get(), *heldHook);
+    heldHook.reset();
+}
+
+// The engine went on to the prepared entry, but the player moves the clip instead of opening
+// that entry: the clip is loaded again, where the move then takes it.
+void MpvDevice::RestoreClip()
+{
+    const std::string path = clipPath;
+    prepared.reset();
+    movedOn = false;
+    StartLoad(EntryPolicy::FileUrl(path));
+    ReleaseHeldEntry();
+    bool finished = false;
+    try {
+        finished = WaitUntil([this] { return load->Done(); }, openTimeoutMs);
+    } catch (const EAbort&) {
+        RetireHandle();
+        throw;
+    }
+    const std::optional<Load> result = load;
+    load.reset();
+    if (!finished || result->error < 0) {
+        LoseClip();
+        return;
+    }
+    clipEntry = result->entry;
 }
 
 void MpvDevice::Close()
@@ -638,6 +832,8 @@ void MpvDevice::Close()
         return;
     if (handle)
         SendAsync(0, {"stop"});
+    ReleaseHeldEntry();
+    prepared.reset();
     ForgetClip();
 }
 
@@ -688,6 +884,8 @@ void MpvDevice::Stop()
 
 void MpvDevice::Seek(int ms)
 {
+    if (movedOn)
+        RestoreClip();
     if (!loaded)
         return;
     running = false;

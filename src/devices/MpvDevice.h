@@ -3,6 +3,7 @@
 // asynchronously, the engine's events are drained on the window thread, and the waits that
 // the player's operations need run the event loop, so the window keeps painting meanwhile.
 
+#include "devices/FileProbe.h"
 #include "media/MediaDevice.h"
 
 #include <QObject>
@@ -31,6 +32,7 @@ public:
     bool Resume() override;
     void Stop() override;
     void Seek(int ms) override;
+    void Prepare(const std::string& fileName) override;
 
     int Position() const override;
     int Length() const override { return lengthMs; }
@@ -87,6 +89,14 @@ private:
     void StopEndWatch();
 
     void StartLoad(const std::string& url);
+    std::string TooLong() const;
+    void FinishLoad(const std::string& fileName, const std::string& path, int timeLeftMs);
+    void AppendPrepared();
+    void DropPrepared();
+    void MoveOnToPrepared();
+    void ReleaseHeldEntry();
+    void OpenPrepared();
+    void RestoreClip();
     bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
     void SetPause(bool value);
     void SendAsync(std::uint64_t reply, std::initializer_list<const char*> args);
@@ -110,6 +120,24 @@ private:
     bool pauseSettled = true;        // the engine has taken the last pause change
     std::int64_t currentEntry = -1;  // the entry the engine is loading or playing
     std::int64_t clipEntry = -1;     // the entry of the open clip
+    std::string clipPath;            // the open clip's file
+
+    // The file the player will likely open next, appended to the engine's play list behind the
+    // open clip once its first read has returned, so that the engine reads ahead into it and
+    // keeps its sound stream running from clip to clip.
+    struct Prepared {
+        std::string fileName;   // as the player named it
+        std::string path;
+        std::shared_ptr<FileProbe::Started> probe;   // its first read, until it is looked at
+        std::uint64_t reply = 0;                     // the append, once sent
+        std::int64_t entry = -1;                     // its play list entry, once appended
+    };
+    std::optional<Prepared> prepared;
+    // The clip ran to its end and the engine went on to the prepared entry, where it waits
+    // (its load hook held) until the player opens that file, or anything else.
+    bool movedOn = false;
+    std::optional<std::uint64_t> heldHook;
+    bool trimDue = false;   // a clip was opened from the preparation, without the open's trim
 
     bool loaded = false;
     bool running = false;     // asked to play, and not yet at the end

@@ -17,6 +17,8 @@
     X(create)                    \
     X(error_string)              \
     X(get_property_async)        \
+    X(hook_add)                  \
+    X(hook_continue)             \
     X(initialize)                \
     X(observe_property)          \
     X(request_log_messages)      \

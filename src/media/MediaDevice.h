@@ -45,6 +45,11 @@ public:
     virtual void Stop() = 0;
     // Moves the clip to the given position, in milliseconds; the clip stands still afterwards.
     virtual void Seek(int ms) = 0;
+    // The file that is likely to be opened once the clip has played to its end (empty for
+    // none). A device may get it ready meanwhile, so that opening it then does not interrupt
+    // the sound; until that open it plays nothing of it, and any other open drops it. Opening
+    // it must behave as any open does, failure included. Returns at once; never throws.
+    virtual void Prepare(const std::string& fileName) { (void)fileName; }
 
     // Readings: cheap, never block. Position is the length once the clip stands at its end.
     virtual int Position() const = 0;

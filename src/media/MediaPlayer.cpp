@@ -124,6 +124,12 @@ void TMediaPlayer::StartPlaying()
     run = Run::Playing;
     StartRequest();
     device->Play();
+    PrepareNext();
+}
+
+void TMediaPlayer::PrepareNext()
+{
+    device->Prepare(OnNextFileName ? OnNextFileName() : std::string());
 }
 
 void TMediaPlayer::Play()
@@ -151,6 +157,7 @@ void TMediaPlayer::Pause()
         }
         run = Run::Playing;
         StartRequest();
+        PrepareNext();
         break;
     default:
         break;

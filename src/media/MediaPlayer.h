@@ -29,7 +29,12 @@ public:
 class TMediaPlayer : public QObject, public TObject, private MediaDeviceListener {
 public:
     // How long the end of a clip keeps reading Playing at position = length, so that a
-    // reader ticking every 10 ms sees it before the notify.
+    // reader ticking every 10 ms sees it before the notify. This relies on the reader's timer
+    // living on the window thread with the hold's: a 10 ms tick always falls due before the
+    // 25 ms hold runs out, and Qt runs the timers that are due in the order of their
+    // deadlines, so even when the thread comes back late, past both, the tick runs first and
+    // the notify (queued when the hold runs out) after it. endhold_test holds the thread up
+    // at several phases to check it.
     static constexpr int kEndHoldMs = 25;
 
     // The player's device comes from the MediaDeviceFactory.
@@ -45,6 +50,9 @@ public:
     // Told, as it happens, whenever the mode starts or stops reading Playing; for whoever has
     // work only while a clip plays.
     std::function<void(bool playing)> OnPlayingChange;
+    // Asked each time a clip starts to play: the file that would be opened after it, if it
+    // plays to its end (empty for none). The device may get that file ready meanwhile.
+    std::function<std::string()> OnNextFileName;
 
     void Open();
     void Close();
@@ -70,6 +78,7 @@ private:
     void StartPlaying();
     void MoveTo(long long ms);
     void FinishEndHold();
+    void PrepareNext();
 
     void ClipEnded() override;
     void ClipLost() override;

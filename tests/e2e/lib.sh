@@ -133,8 +133,33 @@ stop_recording() {
   recording_pid=""
 }
 
+# Makes ten tones of 1 s (48 kHz stereo, a different pitch each) into the artifacts, named
+# after the prefix, and lists their paths one a line.
+make_tones() {
+  local i tone
+  for i in $(seq -w 1 10); do
+    tone=$artifacts/$1-$i.wav
+    [ -s "$tone" ] || ffmpeg -v error -y -f lavfi -i "sine=frequency=$((300 + 10#$i * 40)):duration=1:sample_rate=48000" \
+      -ac 2 -c:a pcm_s16le "$tone"
+    echo "$tone"
+  done
+}
+
+# Records the sink while the command plays the ten tones. The monitor gives nothing while the
+# sink idles and 16000 bytes a second once it plays, silence included, so the recording is
+# over once it holds the ten seconds and 1.5 s more (or after a minute).
+record_tones() {
+  local raw=$1 deadline=$((SECONDS + 60)); shift
+  start_recording "$raw"
+  "$@"
+  until [ "$(stat -c %s "$raw")" -ge $((16000 * 115 / 10)) ] || [ $SECONDS -ge $deadline ]; do
+    sleep 0.2
+  done
+  stop_recording
+}
+
 # Of a recording: the seconds of sound, and the longest and the median silence between the
-# first and the last sound, printed as "SOUND LONGEST MEDIAN".
+# first and the last sound and how many there are, printed as "SOUND LONGEST MEDIAN COUNT".
 sound_summary() {
   local seconds silences
   seconds=$(awk -v bytes="$(stat -c %s "$1")" 'BEGIN { printf "%.3f", bytes / 16000 }')
@@ -146,8 +171,8 @@ sound_summary() {
   local quiet gaps
   quiet=$(awk '{ q += $2 - $1 } END { printf "%.3f", q }' <<<"$silences")
   gaps=$(awk -v total="$seconds" '$1 > 0.001 && $2 < total - 0.001 { printf "%.3f\n", $2 - $1 }' <<<"$silences" | sort -n)
-  awk -v total="$seconds" -v quiet="$quiet" '{ g[NR] = $1 }
-    END { printf "%.3f %.3f %.3f\n", total - quiet, NR ? g[NR] : 0, NR ? g[int((NR + 1) / 2)] : 0 }' <<<"$gaps"
+  awk -v total="$seconds" -v quiet="$quiet" 'NF { g[++n] = $1 }
+    END { printf "%.3f %.3f %.3f %d\n", total - quiet, n ? g[n] : 0, n ? g[int((n + 1) / 2)] : 0, n }' <<<"$gaps"
 }
 
 # The title of the video window showing one of the names matched by the pattern, if any (a

@@ -45,8 +45,13 @@ FakeMediaDevice::~FakeMediaDevice()
 
 void FakeMediaDevice::Open(const std::string& fileName)
 {
+    if (movedOn && fileName == prepared)
+        ++preparedOpens;
+    prepared.clear();
     Close();
     ++opens;
+    if (OnCall)
+        OnCall(fileName);
     if (openWaitMs > 0) {
         const TEventHold hold;
         QEventLoop loop;
@@ -72,6 +77,7 @@ void FakeMediaDevice::Close()
     clip = {0, false};
     position = 0;
     running = false;
+    movedOn = false;
 }
 
 void FakeMediaDevice::Play()
@@ -80,6 +86,8 @@ void FakeMediaDevice::Play()
         return;
     ++plays;
     running = true;
+    if (OnCall)
+        OnCall("play");
 }
 
 void FakeMediaDevice::Pause()
@@ -104,6 +112,7 @@ void FakeMediaDevice::Seek(int ms)
 {
     ++seeks;
     running = false;
+    movedOn = false;
     position = std::clamp(ms, 0, clip.length);
 }
 
@@ -115,6 +124,7 @@ void FakeMediaDevice::Advance(int ms)
     position = static_cast<int>(std::min<long long>(static_cast<long long>(position) + ms, clip.length));
     if (position == clip.length) {
         running = false;
+        movedOn = !prepared.empty();
         if (listener)
             listener->ClipEnded();
     }

@@ -4,6 +4,7 @@
 
 #include "media/MediaDevice.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,6 +56,13 @@ public:
     bool IsRunning() const { return running; }
     const std::string& OpenName() const { return openName; }
     int opens = 0, closes = 0, plays = 0, seeks = 0;
+    // The file the player last said it would open next, as an engine would get it ready; a
+    // clip that runs to its end with one prepared stands at the end of it "moved on", as the
+    // engine does, and an open of that very file then counts as taken from the preparation.
+    std::string prepared;
+    int preparedOpens = 0;
+    // Told of each open (its file name) and each play ("play"), as they come.
+    std::function<void(const std::string& call)> OnCall;
 
     void Open(const std::string& fileName) override;
     void Close() override;
@@ -63,6 +71,7 @@ public:
     bool Resume() override;
     void Stop() override;
     void Seek(int ms) override;
+    void Prepare(const std::string& fileName) override { prepared = fileName; }
     int Position() const override { return position; }
     int Length() const override { return clip.length; }
     bool HasVideo() const override { return clip.video; }
@@ -74,4 +83,5 @@ private:
     Clip clip{0, false};
     int position = 0;
     bool running = false;
+    bool movedOn = false;
 };
