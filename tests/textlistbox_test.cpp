@@ -323,10 +323,10 @@ TEST(TextListBox, AnEntryOfMegabytesIsKeptWholeAndShownByItsStart)
     EXPECT_EQ(list.horizontalScrollBar()->maximum(), list.HorizontalExtent() - list.viewport()->width());
 }
 
-// A list file's entries are read in place during an update and measured while it goes on,
-// those the advances learnt so far give on a thread of their own, the rest (characters met for
-// the first time, text drawn shaped or decoded) on the window thread when it ends. They come
-// one at a time or in runs. Every width kept must be the entry's own: the extent, worked out
+// A list file's entries are read in place during an update and measured when it ends, those
+// the advances learnt so far give on a thread of their own, the rest (characters met for the
+// first time, text drawn shaped or decoded) on the window thread. They come one at a time or
+// in runs. Every width kept must be the entry's own: the extent, worked out
 // from the kept widths, is checked as the widest entries are deleted one after another.
 class EntriesReadInPlace : public testing::TestWithParam<std::size_t> {};
 
@@ -383,10 +383,9 @@ TEST_P(EntriesReadInPlace, KeepTheWidthsTheyMeasureAlone)
 INSTANTIATE_TEST_SUITE_P(TextListBox, EntriesReadInPlace, testing::Values(1, 1024, 30006),
                          [](const auto& param) { return "RunsOf" + std::to_string(param.param); });
 
-// Clearing or changing the font while the entries being read are measured stops the measuring
-// in order: nothing is left reading entries that have gone, and the widths are those of the
-// font in use.
-TEST(TextListBox, ClearAndFontChangeDuringAReadEndTheMeasuringInOrder)
+// Clearing or changing the font while a list file is read in: the entries read before the
+// clear are gone, and the widths are those of the font in use.
+TEST(TextListBox, ClearAndFontChangeDuringAReadKeepTheWidthsRight)
 {
     std::string data;
     std::vector<std::string_view> lines;

@@ -5,7 +5,6 @@
 #include "components/Exceptions.h"
 #include "components/FileUri.h"
 #include "components/Graphics.h"
-#include "components/TrailingWidths.h"
 
 #include <QAbstractListModel>
 #include <QDropEvent>
@@ -16,7 +15,9 @@
 #include <QScrollBar>
 #include <QHeaderView>
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <thread>
 
 namespace {
 const int kItemHeight = 13;
@@ -53,6 +54,76 @@ bool AcceptAsCopy(QDropEvent* event)
     return true;
 }
 
+// Measures the entries from `first` on whose width is still to be found. The first few are
+// measured at once on the window thread, learning the advances of the characters they bring;
+// the rest in chunks, from the advances learnt, by a thread of its own and, once it has shown
+// the new rows, by the window thread too; and last, on the window thread, those the advances
+// learnt did not give (characters met for the first time, text drawn shaped or decoded), since
+// only the window thread may ask the font. The entries must not change until Finish.
+class PendingWidths {
+public:
+    PendingWidths(EntryStore& store, const EntryWidths& widths, std::size_t from)
+        : entries(store), measure(widths), first(from), next(from)
+    {
+        // Below this many, a thread costs more than it saves.
+        constexpr std::size_t kOnAThread = 20000;
+        constexpr std::size_t kLearnFrom = 256;
+        if (entries.Size() - first < kOnAThread)
+            return;
+        for (const std::size_t end = first + kLearnFrom; next < end; ++next)
+            MeasureNow(next);
+        worker = std::thread([this] { MeasureKnown(); });
+    }
+    ~PendingWidths()
+    {
+        stop = true;
+        if (worker.joinable())
+            worker.join();
+    }
+    PendingWidths(const PendingWidths&) = delete;
+    PendingWidths& operator=(const PendingWidths&) = delete;
+
+    // Returns the widest of the entries from `first` on, all of them measured.
+    int Finish()
+    {
+        MeasureKnown();
+        if (worker.joinable())
+            worker.join();
+        int widest = 0;
+        for (std::size_t i = first; i < entries.Size(); ++i) {
+            if (entries.Width(i) == EntryWidths::kNotKnown)
+                MeasureNow(i);
+            widest = std::max(widest, entries.Width(i));
+        }
+        return widest;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 4096;
+
+    void MeasureNow(std::size_t i)
+    {
+        if (entries.Width(i) == EntryWidths::kNotKnown)
+            entries.SetWidth(i, measure.Width(entries.At(i)));
+    }
+
+    // Takes chunks of entries until none is left; on either thread.
+    void MeasureKnown()
+    {
+        const std::size_t size = entries.Size();
+        for (std::size_t from; !stop && (from = next.fetch_add(kChunk)) < size;)
+            for (std::size_t i = from; i < std::min(from + kChunk, size); ++i)
+                if (entries.Width(i) == EntryWidths::kNotKnown)
+                    entries.SetWidth(i, measure.KnownWidth(entries.At(i)));
+    }
+
+    EntryStore& entries;
+    const EntryWidths& measure;
+    const std::size_t first;
+    std::atomic<std::size_t> next;
+    std::atomic<bool> stop = false;
+    std::thread worker;
+};
 } // namespace
 
 // The entries, their measured widths and the widest of them. The rows shown to the view lag
@@ -218,7 +289,6 @@ std::vector<std::string> TTextListBox::Entries() const
 
 int TTextListBox::TextWidth(std::string_view entry) const
 {
-    SettleTrailingWidths();
     return measure->Width(entry);
 }
 
@@ -234,7 +304,6 @@ void TTextListBox::FontChanged()
         setFont(EntryWidths::PlainFont(font()));   // its own font change measures again
         return;
     }
-    trailing.reset();   // all of them are measured again below
     measure = std::make_unique<EntryWidths>(font());
     listModel->measure = measure.get();
     listModel->Remeasure();
@@ -255,15 +324,9 @@ int TTextListBox::Append(std::string_view entry)
 
 int TTextListBox::AppendPlaced(std::string_view entry)
 {
-    if (listModel->updateDepth == 0)
-        return AppendEntry(entry, true);
-    AppendPlaced(std::span(&entry, 1));
-    return Count() - 1;
+    return AppendEntry(entry, true);
 }
 
-// Entries read in place during an update (a list file) are measured while the reading goes on,
-// by a thread of its own once the run is long enough to be worth one, and the rest when the
-// update ends.
 void TTextListBox::AppendPlaced(std::span<const std::string_view> entries)
 {
     if (listModel->updateDepth == 0) {
@@ -271,49 +334,15 @@ void TTextListBox::AppendPlaced(std::span<const std::string_view> entries)
             AppendEntry(entry, true);
         return;
     }
-    const std::size_t first = listModel->entries.Size();
-    const std::size_t fit = std::min<std::size_t>(entries.size(), INT_MAX - first);
+    // Entries read in place during an update (a list file) are measured when it ends, together.
+    const std::size_t fit = std::min<std::size_t>(entries.size(), INT_MAX - listModel->entries.Size());
     try {
         listModel->AppendUnmeasured(entries.first(fit));
     } catch (const std::bad_alloc&) {
         throw EOutOfResources();
     }
-    MeasureWhileReading(first, entries.first(fit));
     if (fit < entries.size())
         throw EOutOfResources();
-}
-
-void TTextListBox::MeasureWhileReading(std::size_t first, std::span<const std::string_view> appended)
-{
-    if (trailing) {
-        trailing->Take(first, appended);
-        return;
-    }
-    // Below this many, a thread costs more than it saves.
-    constexpr std::size_t kOnAThread = 20000;
-    // Measured here first, to learn the advances of the characters a list brings.
-    constexpr std::size_t kLearnFrom = 256;
-    EntryStore& store = listModel->entries;
-    const auto from = static_cast<std::size_t>(listModel->shownRows);
-    if (store.Size() - from < kOnAThread)
-        return;
-    for (std::size_t i = from; i < from + kLearnFrom; ++i)
-        if (store.Width(i) == EntryWidths::kNotKnown)
-            store.SetWidth(i, measure->Width(store.At(i)));
-    std::vector<std::string_view> unmeasured;
-    unmeasured.reserve(store.Size() - from - kLearnFrom);
-    for (std::size_t i = from + kLearnFrom; i < store.Size(); ++i)
-        unmeasured.push_back(store.At(i));
-    trailing = std::make_unique<TrailingWidths>(*measure);
-    trailing->Take(from + kLearnFrom, unmeasured);
-}
-
-void TTextListBox::SettleTrailingWidths() const
-{
-    if (!trailing)
-        return;
-    trailing->Finish(listModel->entries);
-    trailing.reset();
 }
 
 char* TTextListBox::Room(std::size_t size)
@@ -329,7 +358,8 @@ int TTextListBox::AppendEntry(std::string_view entry, bool placed)
 {
     if (Count() == INT_MAX)
         throw EOutOfResources();
-    const int width = TextWidth(entry);
+    // Entries read in place during an update (a list file) are measured when it ends, together.
+    const int width = placed && listModel->updateDepth > 0 ? EntryWidths::kNotKnown : TextWidth(entry);
     try {
         listModel->Append(entry, width, placed);
     } catch (const std::bad_alloc&) {
@@ -363,17 +393,10 @@ void TTextListBox::ShowAppended()
 {
     if (listModel->shownRows == Count())
         return;
-    const auto first = static_cast<std::size_t>(listModel->shownRows);
-    // The view takes the new rows while the thread measuring them, if there is one, finishes.
+    PendingWidths pending(listModel->entries, *measure, static_cast<std::size_t>(listModel->shownRows));
     listModel->ShowPending();
     KeepCurrentEntry();
-    SettleTrailingWidths();
-    EntryStore& store = listModel->entries;
-    for (std::size_t i = first; i < store.Size(); ++i) {
-        if (store.Width(i) == EntryWidths::kNotKnown)
-            store.SetWidth(i, measure->Width(store.At(i)));
-        listModel->widest = std::max(listModel->widest, store.Width(i));
-    }
+    listModel->widest = std::max(listModel->widest, pending.Finish());
     ExtentChanged();
 }
 
@@ -419,7 +442,6 @@ void TTextListBox::Move(int from, int to)
 
 void TTextListBox::Clear()
 {
-    trailing.reset();
     listModel->Clear();
     horizontalScrollBar()->setValue(0);
     ExtentChanged();

@@ -15,7 +15,6 @@
 
 class TextListModel;
 class EntryWidths;
-class TrailingWidths;
 
 using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& Files)>;
 
@@ -39,7 +38,7 @@ public:
     // filled in place (a list file is read straight into it); EOutOfResources without memory.
     char* Room(std::size_t size);
     // As Append, for an entry whose bytes lie in room the list gave: they are not copied.
-    // Within an update, such entries are measured by the time it ends.
+    // Within an update, such entries are measured when it ends, all together.
     int AppendPlaced(std::string_view entry);
     // As AppendPlaced, for a run of entries; those that fit are appended before
     // EOutOfResources.
@@ -95,15 +94,10 @@ private:
     void KeepCurrentEntry();
     void ExtentChanged();
     void FontChanged();
-    void MeasureWhileReading(std::size_t first, std::span<const std::string_view> appended);
-    // Waits for the widths of the entries being read, so that this thread may measure again.
-    void SettleTrailingWidths() const;
 
     std::unique_ptr<TextListModel> listModel;
     std::unique_ptr<EntryWidths> measure;
     bool showScheduled = false;
-    // Measures entries read during an update; ended before the entries it reads.
-    mutable std::unique_ptr<TrailingWidths> trailing;
 };
 
 // Holds a list's update open for as long as it lives.
