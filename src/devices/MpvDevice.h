@@ -18,6 +18,7 @@
 
 struct mpv_handle;
 struct mpv_event;
+struct mpv_event_hook;
 class VideoWindow;
 
 class MpvDevice : public QObject, public MediaDevice {
@@ -83,6 +84,10 @@ private:
     void HandleProperty(const mpv_event& event);
     void HandleEndFile(const mpv_event& event);
     void HandleLogMessage(const mpv_event& event);
+    void HandleFileLoaded();
+    void HandlePlaybackRestart();
+    void HandleHook(const mpv_event_hook& hook);
+    void HandleShutdown();
     void ForgetClip();
     void LoseClip();
     void ReachEnd();

@@ -1,0 +1,46 @@
+#pragma once
+// What the media device's files share: its time limits, its error texts, its log, and the
+// engine's options and video keys. Only the device's own files include it.
+
+#include "components/Exceptions.h"
+#include "devices/MpvLibrary.h"
+#include "media/MediaDevice.h"
+
+#include <optional>
+#include <string>
+
+namespace mpvdevice {
+
+// An open that takes longer than this is given up: the engine is stuck on the file.
+constexpr int kOpenTimeoutMs = 10000;
+// A seek answers within a frame or two; this is only the bound for an engine gone wrong.
+constexpr int kSeekTimeoutMs = 3000;
+// After the engine reports the end of the data, its own pause at the end says the last
+// sound has been played; without it, the clip ends after this long anyway.
+constexpr int kEndGraceMs = 2000;
+// Now and then the engine reports no end at all for a clip of a few milliseconds: a clip that
+// has stood still this long within kNearEndMs of its length while meant to play has ended.
+constexpr int kStillEndMs = 2500;
+constexpr int kNearEndMs = 50;
+// A file read ahead starts within a few frames; one that has not after this long is loaded
+// again as any other.
+constexpr int kPreparedStartMs = 1500;
+// The malloc arenas the process may have (see BoundEngineArenas).
+constexpr int kEngineArenas = 2;
+
+// Milliseconds, clamped into int's range: a header may claim any length.
+int ToMs(double seconds);
+std::string ErrorText(int code);
+// The open error: the file, as the entry names it, and why it did not open.
+EMCIDeviceError OpenError(const std::string& fileName, const std::string& reason);
+// The program's log is its standard error.
+void Log(const std::string& line);
+
+// The engine's options and the video window's keys.
+void SetOption(mpv_handle* handle, const char* name, const char* value);
+void SetEngineOptions(mpv_handle* handle);
+void BindVideoKeys(mpv_handle* handle);
+// The video window's key that a message from the engine stands for, if it is one.
+std::optional<TVideoKey> VideoKeyOf(const mpv_event_client_message& message);
+
+} // namespace mpvdevice

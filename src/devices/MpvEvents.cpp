@@ -1,0 +1,256 @@
+// The media device's events: the engine's wakeup, drained on the window thread, and each
+// event's handling.
+#include "devices/MpvDevice.h"
+
+#include "devices/MpvDeviceParts.h"
+#include "devices/VideoWindow.h"
+
+#include <cstring>
+
+using namespace mpvdevice;
+
+namespace {
+
+std::int64_t EntryOf(const mpv_node& result)
+{
+    if (result.format != MPV_FORMAT_NODE_MAP)
+        return -1;
+    const mpv_node_list& map = *result.u.list;
+    for (int i = 0; i < map.num; ++i)
+        if (std::strcmp(map.keys[i], "playlist_entry_id") == 0 &&
+            map.values[i].format == MPV_FORMAT_INT64)
+            return map.values[i].u.int64;
+    return -1;
+}
+
+// The error a failed load ends with: the engine's own, or a file that turned out to be a
+// playlist (refused, never followed).
+int LoadError(const mpv_event_end_file& end)
+{
+    if (end.reason == MPV_END_FILE_REASON_ERROR && end.error < 0)
+        return end.error;
+    if (end.reason == MPV_END_FILE_REASON_REDIRECT)
+        return MPV_ERROR_UNKNOWN_FORMAT;
+    return MPV_ERROR_LOADING_FAILED;
+}
+
+// The engine's key handling reports every key and click that nothing is bound to; the video
+// window binds only a few keys on purpose, so those reports are no warnings.
+bool IsUnboundKeyReport(const mpv_event_log_message& message)
+{
+    return std::strcmp(message.prefix, "input") == 0 &&
+           std::strncmp(message.text, "No key binding found for key", 28) == 0;
+}
+
+} // namespace
+
+// Called on the engine's thread: it only asks the window thread to drain the events.
+void MpvDevice::Wakeup(void* self)
+{
+    auto* device = static_cast<MpvDevice*>(self);
+    if (!device->drainPosted.exchange(true))
+        QMetaObject::invokeMethod(device, [device] { device->Drain(); }, Qt::QueuedConnection);
+}
+
+void MpvDevice::Drain()
+{
+    drainPosted = false;
+    while (handle) {
+        mpv_event* event = Mpv().wait_event(handle.get(), 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        HandleEvent(*event);
+    }
+    AppendPrepared();
+    if (waitCheck)
+        waitCheck();
+}
+
+void MpvDevice::HandleEvent(const mpv_event& event)
+{
+    if (videoWindow && videoWindow->TakeEvent(event))
+        return;
+    switch (event.event_id) {
+    case MPV_EVENT_COMMAND_REPLY:
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+        HandleReply(event);
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE:
+        HandleProperty(event);
+        break;
+    case MPV_EVENT_START_FILE:
+        currentEntry = static_cast<mpv_event_start_file*>(event.data)->playlist_entry_id;
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        HandleFileLoaded();
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        HandlePlaybackRestart();
+        break;
+    case MPV_EVENT_END_FILE:
+        HandleEndFile(event);
+        break;
+    case MPV_EVENT_LOG_MESSAGE:
+        HandleLogMessage(event);
+        break;
+    case MPV_EVENT_HOOK:
+        HandleHook(*static_cast<mpv_event_hook*>(event.data));
+        break;
+    case MPV_EVENT_CLIENT_MESSAGE:
+        if (auto key = VideoKeyOf(*static_cast<mpv_event_client_message*>(event.data)); key && listener)
+            listener->VideoKeyPressed(*key);
+        break;
+    case MPV_EVENT_SHUTDOWN:
+        HandleShutdown();
+        break;
+    default:
+        break;
+    }
+}
+
+void MpvDevice::HandleFileLoaded()
+{
+    if (!load || load->entry < 0 || load->entry != currentEntry || load->loaded)
+        return;
+    load->loaded = true;
+    Mpv().get_property_async(handle.get(), load->reply + 1, "duration", MPV_FORMAT_DOUBLE);
+    Mpv().get_property_async(handle.get(), load->reply + 2, "vid", MPV_FORMAT_STRING);
+}
+
+void MpvDevice::HandlePlaybackRestart()
+{
+    if (load && load->loaded)
+        load->started = true;
+    if (seekReply == 0)
+        seekDone = true;
+}
+
+// Every load passes the hook; only the prepared entry, reached by the engine on its own at
+// the end of the clip, waits there for the player.
+void MpvDevice::HandleHook(const mpv_event_hook& hook)
+{
+    if (movedOn && !heldHook && prepared && currentEntry == prepared->entry)
+        heldHook = hook.id;
+    else
+        Mpv().hook_continue(handle.get(), hook.id);
+}
+
+// The engine is ending (its window told it to quit): it is dropped, and the next open makes a
+// new one.
+void MpvDevice::HandleShutdown()
+{
+    const bool hadClip = loaded;
+    if (load)
+        load->error = MPV_ERROR_LOADING_FAILED;
+    prepared.reset();
+    heldHook.reset();
+    handle.reset();
+    if (videoWindow)
+        videoWindow->EngineGone();
+    ForgetClip();
+    if (hadClip && listener)
+        listener->ClipLost();
+}
+
+// Every asynchronous request carries the number it was sent with; a load takes three in a
+// row (the load, its length and its video track).
+void MpvDevice::HandleReply(const mpv_event& event)
+{
+    const std::uint64_t reply = event.reply_userdata;
+    if (reply == 0)
+        return;
+    if (reply == pauseReply)
+        pauseSettled = true;
+    if (prepared && reply == prepared->reply) {
+        if (event.error < 0)
+            prepared.reset();
+        else
+            prepared->entry = EntryOf(static_cast<mpv_event_command*>(event.data)->result);
+    }
+    if (reply == seekReply) {
+        seekReply = 0;   // the seek is under way; its restart follows
+        if (event.error < 0)
+            seekDone = true;
+    }
+    if (!load)
+        return;
+    if (reply == load->reply) {
+        if (event.error < 0)
+            load->error = event.error;
+        else
+            load->entry = EntryOf(static_cast<mpv_event_command*>(event.data)->result);
+    } else if (reply == load->reply + 1) {
+        const auto& property = *static_cast<mpv_event_property*>(event.data);
+        load->haveLength = true;
+        if (event.error >= 0 && property.format == MPV_FORMAT_DOUBLE)
+            load->seconds = *static_cast<double*>(property.data);
+    } else if (reply == load->reply + 2) {
+        const auto& property = *static_cast<mpv_event_property*>(event.data);
+        load->haveVideo = true;
+        load->video = event.error >= 0 && property.format == MPV_FORMAT_STRING &&
+                      std::strcmp(*static_cast<char**>(property.data), "no") != 0;
+    }
+}
+
+void MpvDevice::HandleProperty(const mpv_event& event)
+{
+    const auto& property = *static_cast<mpv_event_property*>(event.data);
+    std::string_view name = property.name;
+    const bool flag = property.format == MPV_FORMAT_FLAG && *static_cast<int*>(property.data);
+    if (name == "eof-reached" && load && load->loaded && flag)
+        load->started = true;   // a clip with nothing to show stands at its end at once
+    if (!loaded || load || movedOn)
+        return;
+    if (name == "time-pos") {
+        if (property.format == MPV_FORMAT_DOUBLE)
+            positionMs = ToMs(*static_cast<double*>(property.data));
+        if (running)
+            standingStill.start();
+    } else if (name == "eof-reached") {
+        atEnd = flag;
+        if (flag && running && !endGrace.isActive())
+            endGrace.start(kEndGraceMs);
+        if (flag)
+            seekDone = true;
+    } else if (name == "pause") {
+        // The engine pauses by itself at the end of the clip once the last sound is out.
+        if (flag && running && pauseSettled)
+            ReachEnd();
+    }
+}
+
+void MpvDevice::HandleEndFile(const mpv_event& event)
+{
+    const auto& end = *static_cast<mpv_event_end_file*>(event.data);
+    if (load && end.playlist_entry_id == load->entry) {
+        load->error = LoadError(end);
+    } else if (loaded && end.playlist_entry_id == clipEntry) {
+        if (end.reason == MPV_END_FILE_REASON_EOF && prepared && prepared->entry >= 0)
+            MoveOnToPrepared();
+        else
+            LoseClip();
+    }
+}
+
+void MpvDevice::HandleLogMessage(const mpv_event& event)
+{
+    const auto& message = *static_cast<mpv_event_log_message*>(event.data);
+    if (IsUnboundKeyReport(message))
+        return;
+    std::string text = message.text;
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    Log(std::string("media engine ") + message.level + ": [" + message.prefix + "] " + text);
+}
+
+void MpvDevice::ReachEnd()
+{
+    StopEndWatch();
+    if (!running)
+        return;
+    running = false;
+    atEnd = true;
+    if (listener)
+        listener->ClipEnded();
+}

@@ -1,0 +1,113 @@
+// The media engine's options and the video window's keys.
+#include "devices/MpvDeviceParts.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace mpvdevice {
+
+namespace {
+
+// The engine's options. The entries of a play list come from files anyone may have written,
+// so nothing the engine could follow beyond the one local file is left on: no configuration,
+// scripts, hooks, key bindings, playlists, references, side files or network protocols.
+const char* const kOptions[][2] = {
+    {"config", "no"},
+    {"load-scripts", "no"},
+    {"ytdl", "no"},
+    {"osc", "no"},
+    {"load-stats-overlay", "no"},
+    {"load-osd-console", "no"},
+    {"load-auto-profiles", "no"},
+    {"load-unsafe-playlists", "no"},
+    {"access-references", "no"},
+    {"demuxer-lavf-o", "protocol_whitelist=file"},
+    {"resume-playback", "no"},
+    {"save-position-on-quit", "no"},
+    {"sub-auto", "no"},
+    {"audio-file-auto", "no"},
+    {"cover-art-auto", "no"},
+    {"input-default-bindings", "no"},
+    {"input-vo-keyboard", "yes"},
+    {"input-terminal", "no"},
+    {"terminal", "no"},
+    // What one clip may make the engine hold in memory.
+    {"cache", "no"},
+    {"demuxer-max-bytes", "32MiB"},
+    {"demuxer-max-back-bytes", "16MiB"},
+    // Playback: a clip stands at its last frame when it ends, and starts held. A file appended
+    // behind it (the one the list will open next) is read ahead while the clip ends, and the
+    // sound stream stays open into it; the engine goes on to it by itself only as far as its
+    // load hook, which the device holds until the player opens that file.
+    {"idle", "yes"},
+    {"keep-open", "yes"},
+    {"prefetch-playlist", "yes"},
+    {"gapless-audio", "weak"},
+    {"keep-open-pause", "yes"},
+    {"pause", "yes"},
+    {"hr-seek", "yes"},
+    {"force-window", "no"},
+    {"image-display-duration", "0"},
+    // The video window, where the engine makes its own: the clip's file name as its title
+    // (expanded by the engine, never from the entry's text, so a "$" in a name stays a "$"),
+    // and the program's name as its window class, so that task bars group it with the main
+    // window.
+    {"title", "${filename}"},
+    {"x11-name", "sequora"},
+    // A large video opens within most of the screen, so that the main window stays in reach.
+    {"autofit-larger", "80%x80%"},
+};
+
+// The video window's keys: the engine's own bindings stay off; these stand for the window's
+// controls (told to the device as a message) or act on the video window itself.
+const char* const kKeyBindings[][2] = {
+    {"CLOSE_WIN", "stop"},   // closing the video window stops the clip, the engine goes on
+    {"SPACE", "script-message sequora-key play-pause"},
+    {"RIGHT", "script-message sequora-key forward"},
+    {"LEFT", "script-message sequora-key back"},
+    {"f", "cycle fullscreen"},
+    {"MBTN_LEFT_DBL", "cycle fullscreen"},
+    {"ESC", "set fullscreen no"},
+};
+
+} // namespace
+
+void SetEngineOptions(mpv_handle* handle)
+{
+    for (const auto& option : kOptions)
+        SetOption(handle, option[0], option[1]);
+}
+
+void BindVideoKeys(mpv_handle* handle)
+{
+    for (const auto& binding : kKeyBindings) {
+        const char* keybind[] = {"keybind", binding[0], binding[1], nullptr};
+        Mpv().command(handle, keybind);
+    }
+}
+
+std::optional<TVideoKey> VideoKeyOf(const mpv_event_client_message& message)
+{
+    if (message.num_args != 2 || std::strcmp(message.args[0], "sequora-key") != 0)
+        return std::nullopt;
+    std::string_view key = message.args[1];
+    if (key == "play-pause")
+        return TVideoKey::PlayPause;
+    if (key == "forward")
+        return TVideoKey::Forward;
+    if (key == "back")
+        return TVideoKey::Back;
+    return std::nullopt;
+}
+
+void SetOption(mpv_handle* handle, const char* name, const char* value)
+{
+    int status = Mpv().set_option_string(handle, name, value);
+    if (status >= 0)
+        return;
+    Log(std::string("the media engine refused the option ") + name + "=" + value + ": " +
+        Mpv().error_string(status));
+    throw EMCIDeviceError(ErrorText(status));
+}
+
+} // namespace mpvdevice
