@@ -33,10 +33,10 @@ public:
 };
 
 // Reads the file exactly as named and hands the lines of each block on as soon as it is read,
-// so that the lines read before a failure are already taken. An exception thrown while a line is taken
-// ends the reading and goes on to the caller. Failures raise EInOutError. Only a regular file
-// is read, and only up to the size it had when opened; anything else (a folder, a device, a
-// FIFO, a socket) is refused with "File access denied" (code 5) without waiting.
+// so that the lines read before a failure are already taken. An exception thrown while a line
+// is taken ends the reading and goes on to the caller. Failures raise EInOutError. Only a
+// regular file is read, and only up to the size it had when opened; anything else (a folder, a
+// device, a FIFO, a socket) is refused with "File access denied" (code 5) without waiting.
 void ReadListFile(const std::string& path, TListReading& reading);
 // The same, for a caller that takes what it keeps of each line during the call.
 void ReadListFile(const std::string& path, const TListLineSink& line);
