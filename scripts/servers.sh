@@ -9,9 +9,9 @@
 #
 # start_servers returns once every server answers, with DISPLAY, XDG_RUNTIME_DIR, PULSE_SERVER,
 # ALSA_CONFIG_PATH, SEQUORA_SOUND_DIR (and DBUS_SESSION_BUS_ADDRESS) exported; their files go in
-# a folder of the run's own, removed by stop_servers. The screen is 1280x800 unless asked. The sound server's PID is in
-# $SEQUORA_SOUND_DIR/pid, where a check that restarts it (scripts/sound-server.sh) leaves the new
-# one's.
+# a folder of the run's own, removed by stop_servers. The screen is 1280x800 unless asked. The
+# sound server's PID is in $SEQUORA_SOUND_DIR/pid, where a check that restarts it
+# (scripts/sound-server.sh) leaves the new one's.
 
 servers_dir=""
 servers_pids=()
