@@ -177,12 +177,14 @@ sound_summary() {
 
 # The title of the video window showing one of the names matched by the pattern, if any (a
 # hidden window keeps the title it had).
+# A window may go between the look at the tree and the look at the window (the video window's
+# inner window comes and goes with each clip): such a window is no answer, and no failure.
 video_title() {
   local id
-  for id in $(xwininfo -root -tree | { grep -E "\"$1\":" || true; } | awk '{print $1}'); do
+  for id in $(xwininfo -root -tree 2>/dev/null | { grep -E "\"$1\":" || true; } | awk '{print $1}'); do
     xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable' || continue
-    xwininfo -id "$id" | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p'
-    return
+    xwininfo -id "$id" 2>/dev/null | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p' || true
+    return 0
   done
 }
 
