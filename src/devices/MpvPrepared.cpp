@@ -38,6 +38,9 @@ void MpvDevice::OpenPrepared()
         StartLoad(EntryPolicy::FileUrl(next.path));
     }
     FinishLoad(next.fileName, next.path, openTimeoutMs - static_cast<int>(clock.elapsed()));
+    // The engine keeps the entries it has gone past; without this its play list would grow by
+    // one with every clip of a long list.
+    SendAsync(0, {"playlist-clear"});
 }
 
 // The next file's first read starts now; the engine is given the file once it has returned

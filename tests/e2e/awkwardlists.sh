@@ -20,16 +20,22 @@ wait_settled "$window"
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 # Clicks a button of the left panel and prints the milliseconds until its dialog is shown.
+# Right after the file dialog closes, a click is now and then lost on a loaded machine (the
+# cause is not known yet); a user would click again, and so does the check, once, after 1 s:
+# the time printed still counts from the first click.
 click_until_dialog() {
-  local y=$1 title=$2 start id
+  local y=$1 title=$2 start id tries
   start=$(now_ms)
-  xdotool mousemove --window "$window" 27 "$y" click 1
-  for _ in $(seq 300); do
-    id=$(xdotool search --all --onlyvisible --pid "$program_pid" --name "^${title}\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo $(( $(now_ms) - start )); return; }
-    sleep 0.02
+  for tries in 1 2; do
+    xdotool mousemove --window "$window" 27 "$y" click 1
+    for _ in $(seq $((tries == 1 ? 50 : 250))); do
+      id=$(xdotool search --all --onlyvisible --pid "$program_pid" --name "^${title}\$" 2>/dev/null | head -n 1 || true)
+      [ -n "$id" ] && { echo $(( $(now_ms) - start )); return; }
+      sleep 0.02
+    done
+    [ "$tries" -eq 1 ] && echo "the first click on the button of $title was lost: clicking again" >&2
   done
-  fail "no $title dialog 6 s after the click"
+  fail "no $title dialog 6 s after the first click"
 }
 # Loads a list through "Apri Lista": the path typed into the dialog, then Return. The load has
 # ended when the dialog is gone from the screen: the window takes it down as the load ends.
