@@ -72,10 +72,7 @@ char* EntryStore::Room(std::size_t bytes)
 
 void EntryStore::AppendPlaced(std::string_view bytes, int width)
 {
-    if (bytes.size() > std::numeric_limits<uint32_t>::max())
-        throw std::bad_alloc();
-    entries.push_back({bytes.data(), static_cast<uint32_t>(bytes.size()), width});
-    held += bytes.size();
+    AppendPlaced(std::span(&bytes, 1), width);
 }
 
 void EntryStore::AppendPlaced(std::span<const std::string_view> placed, int width)

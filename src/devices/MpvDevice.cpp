@@ -149,6 +149,18 @@ bool MpvDevice::WaitUntil(const std::function<bool()>& done, int timeoutMs)
     return waker.WaitUntil(done, std::max(timeoutMs, 0));
 }
 
+// Waits for the load under way. When the program ends meanwhile, the engine is let go first:
+// the end must not wait for this load either.
+bool MpvDevice::WaitForLoad(int timeoutMs)
+{
+    try {
+        return WaitUntil([this] { return load->Done(); }, timeoutMs);
+    } catch (const EAbort&) {
+        RetireHandle();
+        throw;
+    }
+}
+
 void MpvDevice::StartLoad(const std::string& url)
 {
     // Assigned rather than emplaced: clang 14 does not take a nested type with member
@@ -224,13 +236,7 @@ std::string MpvDevice::TooLong() const
 // Waits for the load under way and takes the clip it loaded, or throws the open error.
 void MpvDevice::FinishLoad(const std::string& fileName, const std::string& path, int timeLeftMs)
 {
-    bool finished = false;
-    try {
-        finished = WaitUntil([this] { return load->Done(); }, timeLeftMs);
-    } catch (const EAbort&) {
-        RetireHandle();   // the program is ending: it must not wait for this load either
-        throw;
-    }
+    const bool finished = WaitForLoad(timeLeftMs);
     if (!finished) {
         Log(path + " took too long to open; the media engine is started anew");
         RetireHandle();

@@ -103,6 +103,7 @@ private:
     void OpenPrepared();
     void RestoreClip();
     bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
+    bool WaitForLoad(int timeoutMs);
     void SetPause(bool value);
     void SendAsync(std::uint64_t reply, std::initializer_list<const char*> args);
     std::uint64_t NextReply();

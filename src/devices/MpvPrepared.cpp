@@ -24,14 +24,7 @@ void MpvDevice::OpenPrepared()
     load->entry = next.entry;
     ReleaseHeldEntry();
     trimDue = true;
-    bool started = false;
-    try {
-        started = WaitUntil([this] { return load->Done(); }, kPreparedStartMs);
-    } catch (const EAbort&) {
-        RetireHandle();
-        throw;
-    }
-    if (!started) {
+    if (!WaitForLoad(kPreparedStartMs)) {
         // Now and then the engine never starts a file it read ahead (one cut off mid-stream):
         // it is loaded afresh, as any other open.
         Log(next.path + " did not start from its preparation; it is loaded again");
@@ -118,13 +111,7 @@ void MpvDevice::RestoreClip()
     movedOn = false;
     StartLoad(EntryPolicy::FileUrl(path));
     ReleaseHeldEntry();
-    bool finished = false;
-    try {
-        finished = WaitUntil([this] { return load->Done(); }, openTimeoutMs);
-    } catch (const EAbort&) {
-        RetireHandle();
-        throw;
-    }
+    const bool finished = WaitForLoad(openTimeoutMs);
     const std::optional<Load> result = load;
     load.reset();
     if (!finished || result->error < 0) {
