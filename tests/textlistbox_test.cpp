@@ -9,9 +9,11 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QScrollBar>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <span>
 
@@ -412,5 +414,79 @@ TEST(TextListBox, ClearAndFontChangeDuringAReadKeepTheWidthsRight)
     ASSERT_EQ(list.Count(), 50000);
     EXPECT_EQ(list.HorizontalExtent(), BruteForceExtent(list));
 }
+
+// A long run is shown before its widths are measured: the measuring goes on on another thread
+// while the window answers, and the scroll range follows by itself. Whatever changes the list,
+// or asks for widths, before then takes the finished widths first.
+struct ChangeBeforeMeasured {
+    const char* name;
+    std::function<void(TTextListBox&)> change;
+};
+
+class LongRunShownFirst : public testing::TestWithParam<ChangeBeforeMeasured> {};
+
+TEST_P(LongRunShownFirst, TheScrollRangeFollowsTheWidestEntry)
+{
+    std::string data;
+    for (int i = 0; i < 60000; ++i)
+        data += "/home/utente/Video/clip numero " + std::to_string(i) + (i == 45000 ? std::string(120, 'W') + " pi\xC3\xB9" : i == 20000 ? std::string(100, 'W') : "") + ".avi\r\n";
+    TTextListBox list(nullptr);
+    std::vector<std::string_view> lines;
+    {
+        const TListUpdate update(list);
+        char* const room = list.Room(data.size());
+        std::memcpy(room, data.data(), data.size());
+        SplitListData({room, data.size()}, [&](std::string_view line) { lines.push_back(line); });
+        list.AppendPlaced(lines);
+    }
+    EXPECT_EQ(list.model()->rowCount(), 60000) << "the rows are shown when the update ends";
+    GetParam().change(list);
+
+    // Measured apart, with a measure of the list's own font.
+    const EntryWidths alone(list.font());
+    int widest = 0;
+    for (const std::string& entry : list.Entries())
+        widest = std::max(widest, alone.Width(entry));
+    // The column is as wide as the widest entry where that is wider than the view.
+    const int extent = widest + alone.Width("x");
+    if (list.Count() > 0) {
+        ASSERT_GT(extent, list.viewport()->width());
+        for (int turn = 0; turn < 1000 && list.columnWidth(0) != extent; ++turn) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        EXPECT_EQ(list.columnWidth(0), extent);
+    }
+    EXPECT_EQ(list.HorizontalExtent(), BruteForceExtent(list));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextListBox, LongRunShownFirst,
+    testing::Values(ChangeBeforeMeasured{"Nothing", [](TTextListBox&) {}},
+                    ChangeBeforeMeasured{"DeleteTheWidest", [](TTextListBox& list) { list.Delete(45000); }},
+                    ChangeBeforeMeasured{"DeleteAnother", [](TTextListBox& list) { list.Delete(0); }},
+                    ChangeBeforeMeasured{"Move", [](TTextListBox& list) { list.Move(45000, 3); }},
+                    ChangeBeforeMeasured{"AppendAWiderOne", [](TTextListBox& list) { list.Append(std::string(200, 'W')); }},
+                    ChangeBeforeMeasured{"Clear", [](TTextListBox& list) { list.Clear(); }},
+                    ChangeBeforeMeasured{"AskAWidth", [](TTextListBox& list) { EXPECT_GT(list.TextWidth("\xE2\x82\xAC"), 0); }},
+                    ChangeBeforeMeasured{"ChangeTheFont",
+                                         [](TTextListBox& list) {
+                                             QFont bigger = list.font();
+                                             bigger.setPointSize(bigger.pointSize() + 6);
+                                             list.setFont(bigger);
+                                         }},
+                    ChangeBeforeMeasured{"Destroy", [](TTextListBox&) {
+                                             // A list that goes while its entries are measured.
+                                             TTextListBox other(nullptr);
+                                             std::string more;
+                                             for (int i = 0; i < 60000; ++i)
+                                                 more += "/v/" + std::to_string(i) + "\r";
+                                             const TListUpdate update(other);
+                                             char* const room = other.Room(more.size());
+                                             std::memcpy(room, more.data(), more.size());
+                                             SplitListData({room, more.size()},
+                                                           [&](std::string_view line) { other.AppendPlaced(line); });
+                                         }}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

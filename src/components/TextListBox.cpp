@@ -5,6 +5,7 @@
 #include "components/Exceptions.h"
 #include "components/FileUri.h"
 #include "components/Graphics.h"
+#include "components/PendingWidths.h"
 
 #include <QAbstractListModel>
 #include <QDropEvent>
@@ -15,9 +16,7 @@
 #include <QScrollBar>
 #include <QHeaderView>
 #include <algorithm>
-#include <atomic>
 #include <climits>
-#include <thread>
 
 namespace {
 const int kItemHeight = 13;
@@ -54,76 +53,6 @@ bool AcceptAsCopy(QDropEvent* event)
     return true;
 }
 
-// Measures the entries from `first` on whose width is still to be found. The first few are
-// measured at once on the window thread, learning the advances of the characters they bring;
-// the rest in chunks, from the advances learnt, by a thread of its own and, once it has shown
-// the new rows, by the window thread too; and last, on the window thread, those the advances
-// learnt did not give (characters met for the first time, text drawn shaped or decoded), since
-// only the window thread may ask the font. The entries must not change until Finish.
-class PendingWidths {
-public:
-    PendingWidths(EntryStore& store, const EntryWidths& widths, std::size_t from)
-        : entries(store), measure(widths), first(from), next(from)
-    {
-        // Below this many, a thread costs more than it saves.
-        constexpr std::size_t kOnAThread = 20000;
-        constexpr std::size_t kLearnFrom = 256;
-        if (entries.Size() - first < kOnAThread)
-            return;
-        for (const std::size_t end = first + kLearnFrom; next < end; ++next)
-            MeasureNow(next);
-        worker = std::thread([this] { MeasureKnown(); });
-    }
-    ~PendingWidths()
-    {
-        stop = true;
-        if (worker.joinable())
-            worker.join();
-    }
-    PendingWidths(const PendingWidths&) = delete;
-    PendingWidths& operator=(const PendingWidths&) = delete;
-
-    // Returns the widest of the entries from `first` on, all of them measured.
-    int Finish()
-    {
-        MeasureKnown();
-        if (worker.joinable())
-            worker.join();
-        int widest = 0;
-        for (std::size_t i = first; i < entries.Size(); ++i) {
-            if (entries.Width(i) == EntryWidths::kNotKnown)
-                MeasureNow(i);
-            widest = std::max(widest, entries.Width(i));
-        }
-        return widest;
-    }
-
-private:
-    static constexpr std::size_t kChunk = 4096;
-
-    void MeasureNow(std::size_t i)
-    {
-        if (entries.Width(i) == EntryWidths::kNotKnown)
-            entries.SetWidth(i, measure.Width(entries.At(i)));
-    }
-
-    // Takes chunks of entries until none is left; on either thread.
-    void MeasureKnown()
-    {
-        const std::size_t size = entries.Size();
-        for (std::size_t from; !stop && (from = next.fetch_add(kChunk)) < size;)
-            for (std::size_t i = from; i < std::min(from + kChunk, size); ++i)
-                if (entries.Width(i) == EntryWidths::kNotKnown)
-                    entries.SetWidth(i, measure.KnownWidth(entries.At(i)));
-    }
-
-    EntryStore& entries;
-    const EntryWidths& measure;
-    const std::size_t first;
-    std::atomic<std::size_t> next;
-    std::atomic<bool> stop = false;
-    std::thread worker;
-};
 } // namespace
 
 // The entries, their measured widths and the widest of them. The rows shown to the view lag
@@ -258,6 +187,7 @@ TTextListBox::TTextListBox(QWidget* parent)
 
 TTextListBox::~TTextListBox()
 {
+    pendingWidths.reset();
     setModel(nullptr);
 }
 
@@ -289,12 +219,20 @@ std::vector<std::string> TTextListBox::Entries() const
 
 int TTextListBox::TextWidth(std::string_view entry) const
 {
+    const_cast<TTextListBox*>(this)->SettleWidths();
     return measure->Width(entry);
 }
 
 int TTextListBox::HorizontalExtent() const
 {
-    return listModel->widest + measure->Width("x");
+    const_cast<TTextListBox*>(this)->SettleWidths();
+    return MeasuredExtent();
+}
+
+// The extent of the entries measured so far.
+int TTextListBox::MeasuredExtent() const
+{
+    return listModel->widest + letterWidth;
 }
 
 // Entries are drawn in the plain font and measured by the advances of that font.
@@ -304,7 +242,9 @@ void TTextListBox::FontChanged()
         setFont(EntryWidths::PlainFont(font()));   // its own font change measures again
         return;
     }
+    SettleWidths();
     measure = std::make_unique<EntryWidths>(font());
+    letterWidth = measure->Width("x");
     listModel->measure = measure.get();
     listModel->Remeasure();
     ExtentChanged();
@@ -334,6 +274,7 @@ void TTextListBox::AppendPlaced(std::span<const std::string_view> entries)
             AppendEntry(entry, true);
         return;
     }
+    SettleWidths();
     // Entries read in place during an update (a list file) are measured when it ends, together.
     const std::size_t fit = std::min<std::size_t>(entries.size(), INT_MAX - listModel->entries.Size());
     try {
@@ -347,6 +288,7 @@ void TTextListBox::AppendPlaced(std::span<const std::string_view> entries)
 
 char* TTextListBox::Room(std::size_t size)
 {
+    SettleWidths();
     try {
         return listModel->entries.Room(size);
     } catch (const std::bad_alloc&) {
@@ -358,6 +300,7 @@ int TTextListBox::AppendEntry(std::string_view entry, bool placed)
 {
     if (Count() == INT_MAX)
         throw EOutOfResources();
+    SettleWidths();
     // Entries read in place during an update (a list file) are measured when it ends, together.
     const int width = placed && listModel->updateDepth > 0 ? EntryWidths::kNotKnown : TextWidth(entry);
     try {
@@ -381,6 +324,7 @@ int TTextListBox::AppendEntry(std::string_view entry, bool placed)
 
 void TTextListBox::Reserve(std::size_t moreEntries)
 {
+    SettleWidths();
     try {
         listModel->entries.Reserve(moreEntries);
     } catch (const std::exception&) {
@@ -388,15 +332,31 @@ void TTextListBox::Reserve(std::size_t moreEntries)
     }
 }
 
-// Shows the entries appended since the view last heard of them.
+// Shows the entries appended since the view last heard of them. A long run is measured on
+// another thread meanwhile, and goes on being measured while the view paints the new rows and
+// the window answers; anything that changes the entries or needs their widths settles it first.
 void TTextListBox::ShowAppended()
 {
     if (listModel->shownRows == Count())
         return;
-    PendingWidths pending(listModel->entries, *measure, static_cast<std::size_t>(listModel->shownRows));
+    SettleWidths();
+    const auto measured = [this] { QMetaObject::invokeMethod(this, [this] { SettleWidths(); }, Qt::QueuedConnection); };
+    auto pending = std::make_unique<PendingWidths>(listModel->entries, *measure,
+                                                   static_cast<std::size_t>(listModel->shownRows), measured);
     listModel->ShowPending();
     KeepCurrentEntry();
-    listModel->widest = std::max(listModel->widest, pending.Finish());
+    pendingWidths = std::move(pending);
+    if (!pendingWidths->OnAThread())
+        SettleWidths();
+}
+
+// Takes in the widths still being measured, helping the thread that measures them.
+void TTextListBox::SettleWidths()
+{
+    if (!pendingWidths)
+        return;
+    const std::unique_ptr<PendingWidths> pending = std::move(pendingWidths);
+    listModel->widest = std::max(listModel->widest, pending->Finish());
     ExtentChanged();
 }
 
@@ -419,6 +379,7 @@ void TTextListBox::Delete(int index)
     if (index < 0 || index >= Count())
         throw EStringListError(index);
     ShowAppended();
+    SettleWidths();
     if (listModel->Delete(index)) {
         horizontalScrollBar()->setValue(0);
         ExtentChanged();
@@ -435,6 +396,7 @@ void TTextListBox::Move(int from, int to)
     if (to < 0 || to >= Count())
         throw EStringListError(to);
     ShowAppended();
+    SettleWidths();
     setUpdatesEnabled(false);
     listModel->Move(from, to);
     setUpdatesEnabled(true);
@@ -442,6 +404,7 @@ void TTextListBox::Move(int from, int to)
 
 void TTextListBox::Clear()
 {
+    pendingWidths.reset();   // its entries go: nothing of them to measure
     listModel->Clear();
     horizontalScrollBar()->setValue(0);
     ExtentChanged();
@@ -484,10 +447,10 @@ void TTextListBox::KeepCurrentEntry()
         selectionModel()->setCurrentIndex(listModel->index(0), QItemSelectionModel::NoUpdate);
 }
 
-// The one column is as wide as the widest entry, or the view when that is wider.
+// The one column is as wide as the widest entry measured, or the view when that is wider.
 void TTextListBox::ExtentChanged()
 {
-    setColumnWidth(0, std::max(HorizontalExtent(), viewport()->width()));
+    setColumnWidth(0, std::max(MeasuredExtent(), viewport()->width()));
     updateGeometries();
 }
 

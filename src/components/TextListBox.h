@@ -15,6 +15,7 @@
 
 class TextListModel;
 class EntryWidths;
+class PendingWidths;
 
 using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& Files)>;
 
@@ -69,7 +70,9 @@ public:
     QString ClipCounterText() const;
 
     // The width the view scrolls over sideways: widest entry plus the width of "x" (of the
-    // entries shown, which are all of them outside an update).
+    // entries shown, which are all of them outside an update). A long run of entries is shown
+    // before it is measured: the view's range follows when the measuring ends, and this waits
+    // for it.
     int HorizontalExtent() const;
     // The width of an entry as the list measures it.
     int TextWidth(std::string_view entry) const;
@@ -91,12 +94,18 @@ protected:
 private:
     int AppendEntry(std::string_view entry, bool placed);
     void ShowAppended();
+    void SettleWidths();
     void KeepCurrentEntry();
     void ExtentChanged();
+    int MeasuredExtent() const;
     void FontChanged();
 
     std::unique_ptr<TextListModel> listModel;
     std::unique_ptr<EntryWidths> measure;
+    // The widths of appended entries still being measured; it reads the entries and `measure`,
+    // so it goes before them.
+    std::unique_ptr<PendingWidths> pendingWidths;
+    int letterWidth = 0;   // of the "x" after the widest entry
     bool showScheduled = false;
 };
 
