@@ -3,11 +3,15 @@
 #include "components/Events.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <memory>
 
 namespace {
 
@@ -23,11 +27,49 @@ void CentreOnScreen(QWidget& box)
         box.move(screen->geometry().center() - box.rect().center());
 }
 
+// Deletes a finished file dialog once the window has painted what its answer brought. Qt's file
+// dialog writes its own settings (the folders visited) to a file it syncs to disk as it goes,
+// which would otherwise stand between the user's answer and its result on the screen. The
+// paint is a posted event of low priority; this one comes after it. The dialog's parent, if it
+// goes first, takes the dialog with it.
+class DeleteAfterPaint final : public QObject {
+public:
+    explicit DeleteAfterPaint(QWidget* finished) : dialog(finished)
+    {
+        QCoreApplication::postEvent(this, new QEvent(Type()), Qt::LowEventPriority - 1);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != Type())
+            return QObject::event(event);
+        delete dialog.data();
+        deleteLater();
+        return true;
+    }
+
+private:
+    static QEvent::Type Type()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    QPointer<QWidget> dialog;
+};
+
+struct DeleteDialogAfterPaint {
+    void operator()(QFileDialog* dialog) const { new DeleteAfterPaint(dialog); }
+};
+
 class QtDialogHost final : public DialogHost {
 public:
     std::optional<FileDialogAnswer> ChooseFile(const FileDialogRequest& request) override
     {
-        QFileDialog dialog(ActiveOwner(), request.title, request.directory);
+        const std::unique_ptr<QFileDialog, DeleteDialogAfterPaint> owned(
+            new QFileDialog(ActiveOwner(), request.title, request.directory));
+        QFileDialog& dialog = *owned;
         dialog.setAcceptMode(request.kind == FileDialogRequest::Kind::Save ? QFileDialog::AcceptSave
                                                                           : QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -42,7 +84,13 @@ public:
             dialog.selectFile(QFile::decodeName(request.fileName));
         dialog.setSizeGripEnabled(true);
         const TModalScope modal;
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        const int answer = dialog.exec();
+        // The name field's list of completions opens in its own time, once the folder's
+        // names have come in, and may still be open after the answer: as a popup it holds the
+        // pointer, and would swallow the user's next click to close itself.
+        for (QWidget* popup; (popup = QApplication::activePopupWidget()) && popup->close();) {
+        }
+        if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return FileDialogAnswer{QFile::encodeName(dialog.selectedFiles().first()),
                                 static_cast<int>(request.nameFilters.indexOf(dialog.selectedNameFilter()))};
