@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Loading list files through "Apri Lista" in the program's real window, under Xvfb, each against
-# `wc -l` on the same file in the same run. Timed from the Return that answers the dialog to the
-# entries painted in the list; also the processor time the window thread spent on it, which a
-# loaded machine does not stretch as it does wall time, and the memory the list adds (resident set).
+# `wc -l` on the same file in the same run. Timed from the Return that answers the dialog (the
+# watcher presses it itself, so that no helper's start-up counts) to the entries painted in the
+# list; also the processor time the window thread spent on it until the list has settled (the
+# entries' widths are measured on another thread while the first rows paint), which a loaded
+# machine does not stretch as it does wall time, the processor time of all the program's threads
+# together, and the memory the list adds (resident set).
 # Three lists:
 # - normal: a million entries, a third plain ASCII, a third accented in UTF-8, a third in
 #   Latin-1 bytes;
@@ -41,10 +44,14 @@ megabytes() { awk -v b="$(stat -c %s "$1")" 'BEGIN{printf "%.1f", b / 1e6}'; }
 # the thread waits for a core, so it holds on a loaded machine where wall time does not).
 thread_ns() { read -r ns _ <"/proc/$1/task/$2/schedstat"; echo "$ns"; }
 
-# Loads the list `runs` times; prints "ours reference added window-thread-cpu" (medians, ms ms
-# MB ms).
+# Processor time of all of a process's threads so far, ended ones included, in ms (counted in
+# the kernel's ticks).
+process_ms() { awk -v hz="$(getconf CLK_TCK)" '{printf "%.0f", ($14 + $15) * 1000 / hz}' "/proc/$1/stat"; }
+
+# Loads the list `runs` times; prints "ours reference added window-thread-cpu all-threads-cpu"
+# (medians, ms ms MB ms ms).
 measure() {
-  local list=$1 wc_times=() app_times=() added=() cpu=() run app window before dialog start cpu_before
+  local list=$1 wc_times=() app_times=() added=() cpu=() all=() run app window before dialog start cpu_before all_before
   for run in $(seq "$runs"); do
     cat "$list" >/dev/null   # the file in the page cache for both
     start=$(date +%s%N)
@@ -66,29 +73,31 @@ measure() {
     sleep 0.3
     # The first rows of the list, until an entry's yellow text is on the screen.
     cpu_before=$(thread_ns "$app" "$app")
-    app_times+=("$("$build/bench/xwatch" painted "$window" 52 28 290 40 "$entry_yellow" -- xdotool key Return)")
-    cpu+=("$(awk -v a="$cpu_before" -v b="$(thread_ns "$app" "$app")" 'BEGIN{printf "%.1f", (b - a) / 1e6}')")
+    all_before=$(process_ms "$app")
+    app_times+=("$("$build/bench/xwatch" answered ff0d "$window" 52 28 290 40 "$entry_yellow")")   # Return
     sleep 1
+    cpu+=("$(awk -v a="$cpu_before" -v b="$(thread_ns "$app" "$app")" 'BEGIN{printf "%.1f", (b - a) / 1e6}')")
+    all+=("$(( $(process_ms "$app") - all_before ))")
     added+=("$(( ($(resident_kib "$app") - before) / 1024 ))")
     stop_program "$app"
   done
-  echo "$(printf '%s\n' "${app_times[@]}" | median) $(printf '%s\n' "${wc_times[@]}" | median) $(printf '%s\n' "${added[@]}" | median) $(printf '%s\n' "${cpu[@]}" | median)"
+  echo "$(printf '%s\n' "${app_times[@]}" | median) $(printf '%s\n' "${wc_times[@]}" | median) $(printf '%s\n' "${added[@]}" | median) $(printf '%s\n' "${cpu[@]}" | median) $(printf '%s\n' "${all[@]}" | median)"
 }
 
-read -r normal_ms normal_wc normal_mb normal_cpu < <(measure "$normal")
-read -r line_ms line_wc line_mb line_cpu < <(measure "$one_line")
-read -r lf_ms lf_wc lf_mb lf_cpu < <(measure "$lf")
-read -r sized_ms sized_wc sized_mb sized_cpu < <(measure "$lf_sized")
+read -r normal_ms normal_wc normal_mb normal_cpu normal_all < <(measure "$normal")
+read -r line_ms line_wc line_mb line_cpu line_all < <(measure "$one_line")
+read -r lf_ms lf_wc lf_mb lf_cpu lf_all < <(measure "$lf")
+read -r sized_ms sized_wc sized_mb sized_cpu sized_all < <(measure "$lf_sized")
 
 per_mb() { awk -v ms="$1" -v b="$(stat -c %s "$2")" 'BEGIN{printf "%.1f", ms / (b / 1e6)}'; }
 report() {
-  local name=$1 list=$2 ms=$3 wc=$4 mb=$5 cpu=$6
-  echo "$name: $(megabytes "$list") MB; answer to painted list, ms (median of $runs): sequora $ms, wc -l $wc, ratio $(ratio "$ms" "$wc"); $(per_mb "$ms" "$list") ms per MB; window thread's processor time $cpu ms; resident memory added $mb MB"
+  local name=$1 list=$2 ms=$3 wc=$4 mb=$5 cpu=$6 all=$7
+  echo "$name: $(megabytes "$list") MB; answer to painted list, ms (median of $runs): sequora $ms, wc -l $wc, ratio $(ratio "$ms" "$wc"); $(per_mb "$ms" "$list") ms per MB; processor time, window thread $cpu ms, all threads $all ms; resident memory added $mb MB"
 }
-report "normal list, $entries entries" "$normal" "$normal_ms" "$normal_wc" "$normal_mb" "$normal_cpu"
-report "one line" "$one_line" "$line_ms" "$line_wc" "$line_mb" "$line_cpu"
-report "LF list, $lf_paths paths" "$lf" "$lf_ms" "$lf_wc" "$lf_mb" "$lf_cpu"
-report "normal list of the LF list's size, $lf_paths entries" "$lf_sized" "$sized_ms" "$sized_wc" "$sized_mb" "$sized_cpu"
+report "normal list, $entries entries" "$normal" "$normal_ms" "$normal_wc" "$normal_mb" "$normal_cpu" "$normal_all"
+report "one line" "$one_line" "$line_ms" "$line_wc" "$line_mb" "$line_cpu" "$line_all"
+report "LF list, $lf_paths paths" "$lf" "$lf_ms" "$lf_wc" "$lf_mb" "$lf_cpu" "$lf_all"
+report "normal list of the LF list's size, $lf_paths entries" "$lf_sized" "$sized_ms" "$sized_wc" "$sized_mb" "$sized_cpu" "$sized_all"
 normal_per_mb=$(per_mb "$normal_ms" "$normal")
 echo "per byte against the normal list: one line $(ratio "$(per_mb "$line_ms" "$one_line")" "$normal_per_mb"), LF list $(ratio "$(per_mb "$lf_ms" "$lf")" "$normal_per_mb")"
 echo "LF list against the normal list of its size: $(ratio "$lf_ms" "$sized_ms")"

@@ -6,6 +6,10 @@
 //   xwatch painted WINDOW X Y W H COLOUR -- COMMAND [ARGS...]
 //       runs the command (a key press, say), then waits until some pixel of the rectangle
 //       inside WINDOW has COLOUR; prints the milliseconds from the command's start.
+//   xwatch answered KEYSYM WINDOW X Y W H COLOUR
+//       presses and releases the key (KEYSYM in hex: ff0d is Return) as a user would, through
+//       the display's test extension, then waits as `painted` does; prints the milliseconds
+//       from the press. No other program is started in between, whose start-up would count.
 //   xwatch frames WINDOW SECONDS
 //       counts the frames drawn into WINDOW over the span and prints the count; a video that
 //       plays at its rate without dropping draws its frame rate times the span.
@@ -18,6 +22,7 @@
 // takes no processor time from the program it times.
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -158,6 +163,32 @@ public:
 
     bool CanWatchDrawing() const { return damageEvent != 0; }
 
+    // The key that the keyboard map gives the keysym, or 0 when there is none.
+    xcb_keycode_t KeycodeOf(xcb_keysym_t keysym) const
+    {
+        const xcb_setup_t* setup = xcb_get_setup(connection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        auto map = Own(xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(count)), nullptr));
+        if (!map)
+            return 0;
+        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(map.get());
+        const int perKey = map->keysyms_per_keycode;
+        for (int key = 0; key < count; ++key)
+            for (int i = 0; i < perKey; ++i)
+                if (keysyms[key * perKey + i] == keysym)
+                    return xcb_keycode_t(setup->min_keycode + key);
+        return 0;
+    }
+
+    // The key goes down and up as if typed, to whichever window has the keyboard focus.
+    void Press(xcb_keycode_t key)
+    {
+        xcb_test_fake_input(connection, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(connection);
+    }
+
     // What the display told while waiting.
     struct Told {
         bool mapped = false;
@@ -278,6 +309,26 @@ int Painted(Display& display, xcb_window_t window, int x, int y, int width, int 
     return 0;
 }
 
+int Answered(Display& display, xcb_keysym_t keysym, xcb_window_t window, int x, int y, int width, int height,
+             Rgb colour)
+{
+    const xcb_keycode_t key = display.KeycodeOf(keysym);
+    if (!key) {
+        std::fprintf(stderr, "xwatch: no key gives keysym %x\n", keysym);
+        return 1;
+    }
+    display.WatchDrawingIn(window);
+    const auto start = Clock::now();
+    display.Press(key);
+    while (!display.HasColour(window, x, y, width, height, colour)) {
+        if (Clock::now() - start > kGiveUp)
+            return 1;
+        display.Wait(milliseconds(10));
+    }
+    std::printf("%.1f\n", MsSince(start));
+    return 0;
+}
+
 // Drawing that comes within this long of the drawing before it belongs to the same frame (a
 // frame may take more than one request; frames of a video come 16 ms apart or more).
 constexpr auto kSameFrame = milliseconds(8);
@@ -328,10 +379,15 @@ int main(int argc, char** argv)
                            std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), ParseColour(argv[7]),
                            command);
     }
+    if (argc == 9 && std::strcmp(argv[1], "answered") == 0)
+        return Answered(display, xcb_keysym_t(std::strtoul(argv[2], nullptr, 16)),
+                        xcb_window_t(std::strtoul(argv[3], nullptr, 0)), std::atoi(argv[4]), std::atoi(argv[5]),
+                        std::atoi(argv[6]), std::atoi(argv[7]), ParseColour(argv[8]));
     if (argc == 4 && std::strcmp(argv[1], "frames") == 0)
         return Frames(display, xcb_window_t(std::strtoul(argv[2], nullptr, 0)), std::atof(argv[3]));
     std::fprintf(stderr, "usage: xwatch shown TITLE X Y RRGGBB -- PROGRAM...\n"
                          "       xwatch painted WINDOW X Y W H RRGGBB -- COMMAND...\n"
+                         "       xwatch answered KEYSYM WINDOW X Y W H RRGGBB\n"
                          "       xwatch frames WINDOW SECONDS\n");
     return 2;
 }

@@ -18,8 +18,8 @@ BUILD=(
 )
 TEST=(
   libgtest-dev libbenchmark-dev
-  # the benchmarks' window watcher: the X server's drawing reports
-  libxcb-damage0-dev
+  # the benchmarks' window watcher: the X server's drawing reports, and keys it presses itself
+  libxcb-damage0-dev libxcb-xtest0-dev
   # clips, screen, window manager, screenshots, sound server
   ffmpeg xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core fonts-liberation2 locales
   pulseaudio pulseaudio-utils alsa-utils

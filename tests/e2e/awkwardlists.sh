@@ -20,9 +20,11 @@ wait_settled "$window"
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 # Clicks a button of the left panel and prints the milliseconds until its dialog is shown.
-# Right after the file dialog closes, a click is now and then lost on a loaded machine (the
-# cause is not known yet); a user would click again, and so does the check, once, after 1 s:
-# the time printed still counts from the first click.
+# A click right after the file dialog closed used to be lost now and then: the dialog's list of
+# completions, still open, held the pointer and took the click to close itself. The program
+# closes that list with the dialog now. Should a click still be lost, a user would click again,
+# and so does the check, once, after 1 s, saying so: the time printed still counts from the
+# first click.
 click_until_dialog() {
   local y=$1 title=$2 start id tries
   start=$(now_ms)
