@@ -74,7 +74,10 @@ measure() {
     # The first rows of the list, until an entry's yellow text is on the screen.
     cpu_before=$(thread_ns "$app" "$app")
     all_before=$(process_ms "$app")
-    app_times+=("$("$build/bench/xwatch" answered ff0d "$window" 52 28 290 40 "$entry_yellow")")   # Return
+    # The Return; the dialog's list of completions, when it has just opened, can take it instead
+    # of the dialog, and then nothing is painted.
+    app_times+=("$("$build/bench/xwatch" answered ff0d "$window" 52 28 290 40 "$entry_yellow")") ||
+      { echo "the list was not painted after the Return: $list" >&2; exit 1; }
     sleep 1
     cpu+=("$(awk -v a="$cpu_before" -v b="$(thread_ns "$app" "$app")" 'BEGIN{printf "%.1f", (b - a) / 1e6}')")
     all+=("$(( $(process_ms "$app") - all_before ))")

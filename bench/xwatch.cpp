@@ -321,8 +321,11 @@ int Answered(Display& display, xcb_keysym_t keysym, xcb_window_t window, int x, 
     const auto start = Clock::now();
     display.Press(key);
     while (!display.HasColour(window, x, y, width, height, colour)) {
-        if (Clock::now() - start > kGiveUp)
+        if (Clock::now() - start > kGiveUp) {
+            std::fprintf(stderr, "xwatch: nothing was painted in %lld s after the key\n",
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kGiveUp).count()));
             return 1;
+        }
         display.Wait(milliseconds(10));
     }
     std::printf("%.1f\n", MsSince(start));

@@ -1,39 +1,129 @@
 #pragma once
 // The lines of list data, by the reader's rules.
 
+#include <cassert>
 #include <functional>
 #include <string_view>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // A line of a list file, as a view of the bytes it was read into.
 using TListLineSink = std::function<void(std::string_view line)>;
+
+// The first byte in [at, end) that ends a line's text or the data (CR, a zero byte or 0x1A), or
+// end. Sixteen bytes at a time where the processor has SSE2 (every x86-64), so that the lines
+// of a big list are found at close to the speed of memory.
+inline const char* NextListStop(const char* at, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i endOfData = _mm_set1_epi8('\x1A');
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, zero)),
+                                           _mm_cmpeq_epi8(bytes, endOfData));
+        if (const int found = _mm_movemask_epi8(stops))
+            return at + __builtin_ctz(static_cast<unsigned>(found));
+    }
+#endif
+    for (; at < end; ++at)
+        if (*at == '\r' || *at == '\0' || *at == '\x1A')
+            return at;
+    return end;
+}
 
 // Splits list data into lines as the reader does. The data comes in blocks of any size, each
 // one following the block before it in memory (the data stays where it is), and a line is
 // handed on as a view of it; the lines do not depend on where the blocks are cut. Lines end at
 // CR or CR LF (LF alone is text), the data ends at the first 0x1A, and a zero byte ends a
-// line's text.
+// line's text. The sink is called with each line; a reader of a big list gives its own, which
+// is called without going through a std::function.
+template <class Sink = TListLineSink>
 class ListLineSplitter {
 public:
-    explicit ListLineSplitter(TListLineSink line) : line_(std::move(line)) {}
+    explicit ListLineSplitter(Sink line) : line_(std::move(line)) {}
 
     // Takes the next block of the data. Returns false once the data has ended (0x1A seen),
     // after which further blocks are ignored.
     bool Feed(std::string_view block);
     // The end of the file: hands on a last line that has no line end.
-    void Finish();
+    void Finish()
+    {
+        if (!dataEnded_)
+            EndData(fedEnd_);
+    }
 
 private:
-    void EndLine(const char* lineEnd);
-    void EndData(const char* dataEnd);
+    static constexpr char kEndOfData = '\x1A';   // Ctrl-Z
 
-    TListLineSink line_;
+    void EndLine(const char* lineEnd)
+    {
+        const char* const textEnd = textEnd_ ? textEnd_ : lineEnd;
+        const std::string_view text(lineStart_, static_cast<std::size_t>(textEnd - lineStart_));
+        lineStart_ = textEnd_ = nullptr;
+        line_(text);
+    }
+    // A line that has bytes before the end of the data is a line, also without a line end.
+    void EndData(const char* dataEnd)
+    {
+        dataEnded_ = true;
+        if (lineStart_ && lineStart_ != dataEnd)
+            EndLine(dataEnd);
+    }
+
+    Sink line_;
     const char* lineStart_ = nullptr; // the unfinished line's first byte, if it has one yet
     const char* textEnd_ = nullptr;   // where a zero byte ended the unfinished line's text
     const char* fedEnd_ = nullptr;    // the end of the blocks fed so far
     bool skipLineFeed_ = false;       // the last block ended in CR: an LF opening the next is dropped
     bool dataEnded_ = false;
 };
+
+template <class Sink>
+bool ListLineSplitter<Sink>::Feed(std::string_view block)
+{
+    if (dataEnded_)
+        return false;
+    const char* at = block.data();
+    const char* const end = at + block.size();
+    if (at == end)
+        return true;
+    assert(!lineStart_ || at == fedEnd_); // an unfinished line goes on where the last block ended
+    fedEnd_ = end;
+    if (skipLineFeed_) {
+        skipLineFeed_ = false;
+        if (*at == '\n')
+            ++at;
+    }
+    while (at < end) {
+        if (!lineStart_)
+            lineStart_ = at;
+        const char* const stop = NextListStop(at, end);
+        if (stop == end)
+            break; // the line goes on in the next block
+        switch (*stop) {
+        case '\0':
+            if (!textEnd_)
+                textEnd_ = stop;
+            at = stop + 1;
+            break;
+        case kEndOfData:
+            EndData(stop);
+            return false;
+        default: // CR
+            EndLine(stop);
+            at = stop + 1;
+            if (at == end)
+                skipLineFeed_ = true;
+            else if (*at == '\n')
+                ++at;
+        }
+    }
+    return true;
+}
 
 // The whole of the data in one block.
 void SplitListData(std::string_view data, const TListLineSink& line);
