@@ -3,15 +3,11 @@
 #include "components/Events.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <memory>
 
 namespace {
 
@@ -27,49 +23,11 @@ void CentreOnScreen(QWidget& box)
         box.move(screen->geometry().center() - box.rect().center());
 }
 
-// Deletes a finished file dialog once the window has painted what its answer brought. Qt's file
-// dialog writes its own settings (the folders visited) to a file it syncs to disk as it goes,
-// which would otherwise stand between the user's answer and its result on the screen. The
-// paint is a posted event of low priority; this one comes after it. The dialog's parent, if it
-// goes first, takes the dialog with it.
-class DeleteAfterPaint final : public QObject {
-public:
-    explicit DeleteAfterPaint(QWidget* finished) : dialog(finished)
-    {
-        QCoreApplication::postEvent(this, new QEvent(Type()), Qt::LowEventPriority - 1);
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() != Type())
-            return QObject::event(event);
-        delete dialog.data();
-        deleteLater();
-        return true;
-    }
-
-private:
-    static QEvent::Type Type()
-    {
-        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return type;
-    }
-
-    QPointer<QWidget> dialog;
-};
-
-struct DeleteDialogAfterPaint {
-    void operator()(QFileDialog* dialog) const { new DeleteAfterPaint(dialog); }
-};
-
 class QtDialogHost final : public DialogHost {
 public:
     std::optional<FileDialogAnswer> ChooseFile(const FileDialogRequest& request) override
     {
-        const std::unique_ptr<QFileDialog, DeleteDialogAfterPaint> owned(
-            new QFileDialog(ActiveOwner(), request.title, request.directory));
-        QFileDialog& dialog = *owned;
+        QFileDialog dialog(ActiveOwner(), request.title, request.directory);
         dialog.setAcceptMode(request.kind == FileDialogRequest::Kind::Save ? QFileDialog::AcceptSave
                                                                           : QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::AnyFile);
