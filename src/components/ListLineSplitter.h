@@ -12,6 +12,9 @@
 // A line of a list file, as a view of the bytes it was read into.
 using TListLineSink = std::function<void(std::string_view line)>;
 
+// The byte that ends a list's data, Ctrl-Z.
+inline constexpr char kListEndOfData = '\x1A';
+
 // The first byte in [at, end) that ends a line's text or the data (CR, a zero byte or 0x1A), or
 // end. Sixteen bytes at a time where the processor has SSE2 (every x86-64), so that the lines
 // of a big list are found at close to the speed of memory.
@@ -20,7 +23,7 @@ inline const char* NextListStop(const char* at, const char* end)
 #if defined(__SSE2__)
     const __m128i carriageReturn = _mm_set1_epi8('\r');
     const __m128i zero = _mm_setzero_si128();
-    const __m128i endOfData = _mm_set1_epi8('\x1A');
+    const __m128i endOfData = _mm_set1_epi8(kListEndOfData);
     for (; end - at >= 16; at += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, zero)),
@@ -30,7 +33,7 @@ inline const char* NextListStop(const char* at, const char* end)
     }
 #endif
     for (; at < end; ++at)
-        if (*at == '\r' || *at == '\0' || *at == '\x1A')
+        if (*at == '\r' || *at == '\0' || *at == kListEndOfData)
             return at;
     return end;
 }
@@ -57,8 +60,6 @@ public:
     }
 
 private:
-    static constexpr char kEndOfData = '\x1A';   // Ctrl-Z
-
     void EndLine(const char* lineEnd)
     {
         const char* const textEnd = textEnd_ ? textEnd_ : lineEnd;
@@ -110,7 +111,7 @@ bool ListLineSplitter<Sink>::Feed(std::string_view block)
                 textEnd_ = stop;
             at = stop + 1;
             break;
-        case kEndOfData:
+        case kListEndOfData:
             EndData(stop);
             return false;
         default: // CR
