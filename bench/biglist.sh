@@ -44,14 +44,12 @@ megabytes() { awk -v b="$(stat -c %s "$1")" 'BEGIN{printf "%.1f", b / 1e6}'; }
 # the thread waits for a core, so it holds on a loaded machine where wall time does not).
 thread_ns() { read -r ns _ <"/proc/$1/task/$2/schedstat"; echo "$ns"; }
 
-# Processor time of all of a process's threads so far, ended ones included, in ms (counted in
-# the kernel's ticks).
-process_ms() { awk -v hz="$(getconf CLK_TCK)" '{printf "%.0f", ($14 + $15) * 1000 / hz}' "/proc/$1/stat"; }
-
 # Loads the list `runs` times; prints "ours reference added window-thread-cpu all-threads-cpu"
 # (medians, ms ms MB ms ms).
 measure() {
-  local list=$1 wc_times=() app_times=() added=() cpu=() all=() run app window before dialog start cpu_before all_before
+  local list=$1 wc_times=() app_times=() added=() cpu=() all=() run app window before dialog start cpu_before ticks_before
+  local hz
+  hz=$(getconf CLK_TCK)
   for run in $(seq "$runs"); do
     cat "$list" >/dev/null   # the file in the page cache for both
     start=$(date +%s%N)
@@ -73,14 +71,14 @@ measure() {
     sleep 0.3
     # The first rows of the list, until an entry's yellow text is on the screen.
     cpu_before=$(thread_ns "$app" "$app")
-    all_before=$(process_ms "$app")
+    ticks_before=$(cpu_ticks "$app")   # all threads, ended ones included
     # The Return; the dialog's list of completions, when it has just opened, can take it instead
     # of the dialog, and then nothing is painted.
     app_times+=("$("$build/bench/xwatch" answered ff0d "$window" 52 28 290 40 "$entry_yellow")") ||
       { echo "the list was not painted after the Return: $list" >&2; exit 1; }
     sleep 1
     cpu+=("$(awk -v a="$cpu_before" -v b="$(thread_ns "$app" "$app")" 'BEGIN{printf "%.1f", (b - a) / 1e6}')")
-    all+=("$(( $(process_ms "$app") - all_before ))")
+    all+=("$(( ($(cpu_ticks "$app") - ticks_before) * 1000 / hz ))")
     added+=("$(( ($(resident_kib "$app") - before) / 1024 ))")
     stop_program "$app"
   done

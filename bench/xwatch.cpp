@@ -266,6 +266,22 @@ double MsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Waits until some pixel of the rectangle inside the watched window has the colour; false,
+// with a message, when it has not within kGiveUp of `start`.
+bool WaitForColour(Display& display, xcb_window_t window, int x, int y, int width, int height, Rgb colour,
+                   Clock::time_point start)
+{
+    while (!display.HasColour(window, x, y, width, height, colour)) {
+        if (Clock::now() - start > kGiveUp) {
+            std::fprintf(stderr, "xwatch: the colour did not show within %lld s\n",
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kGiveUp).count()));
+            return false;
+        }
+        display.Wait(milliseconds(10));
+    }
+    return true;
+}
+
 int Shown(Display& display, const std::string& title, int x, int y, Rgb colour, char** command)
 {
     display.WatchChildrenOf(display.root);
@@ -284,11 +300,8 @@ int Shown(Display& display, const std::string& title, int x, int y, Rgb colour, 
         }
     }
     display.WatchDrawingIn(*window);
-    while (!display.HasColour(*window, x, y, 1, 1, colour)) {
-        if (Clock::now() - start > kGiveUp)
-            return 1;
-        display.Wait(milliseconds(10));
-    }
+    if (!WaitForColour(display, *window, x, y, 1, 1, colour, start))
+        return 1;
     std::printf("%.1f %d\n", MsSince(start), int(pid));
     return 0;
 }
@@ -300,11 +313,8 @@ int Painted(Display& display, xcb_window_t window, int x, int y, int width, int 
     const auto start = Clock::now();
     int status = 0;
     waitpid(Start(command), &status, 0);
-    while (!display.HasColour(window, x, y, width, height, colour)) {
-        if (Clock::now() - start > kGiveUp)
-            return 1;
-        display.Wait(milliseconds(10));
-    }
+    if (!WaitForColour(display, window, x, y, width, height, colour, start))
+        return 1;
     std::printf("%.1f\n", MsSince(start));
     return 0;
 }
@@ -320,14 +330,8 @@ int Answered(Display& display, xcb_keysym_t keysym, xcb_window_t window, int x, 
     display.WatchDrawingIn(window);
     const auto start = Clock::now();
     display.Press(key);
-    while (!display.HasColour(window, x, y, width, height, colour)) {
-        if (Clock::now() - start > kGiveUp) {
-            std::fprintf(stderr, "xwatch: nothing was painted in %lld s after the key\n",
-                         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kGiveUp).count()));
-            return 1;
-        }
-        display.Wait(milliseconds(10));
-    }
+    if (!WaitForColour(display, window, x, y, width, height, colour, start))
+        return 1;
     std::printf("%.1f\n", MsSince(start));
     return 0;
 }
