@@ -6,15 +6,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <memory>
 
 namespace {
-
-QWidget* ActiveOwner()
-{
-    return QApplication::activeWindow();
-}
 
 void CentreOnScreen(QWidget& box)
 {
@@ -27,7 +24,10 @@ class QtDialogHost final : public DialogHost {
 public:
     std::optional<FileDialogAnswer> ChooseFile(const FileDialogRequest& request) override
     {
-        QFileDialog dialog(ActiveOwner(), request.title, request.directory);
+        QWidget* const owner = Owner();
+        delete finished;
+        auto owned = std::make_unique<QFileDialog>(owner, request.title, request.directory);
+        QFileDialog& dialog = *owned;
         dialog.setAcceptMode(request.kind == FileDialogRequest::Kind::Save ? QFileDialog::AcceptSave
                                                                           : QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -48,15 +48,18 @@ public:
         // pointer, and would swallow the user's next click to close itself.
         for (QWidget* popup; (popup = QApplication::activePopupWidget()) && popup->close();) {
         }
-        if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        return FileDialogAnswer{QFile::encodeName(dialog.selectedFiles().first()),
-                                static_cast<int>(request.nameFilters.indexOf(dialog.selectedNameFilter()))};
+        std::optional<FileDialogAnswer> chosen;
+        if (answer == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = FileDialogAnswer{QFile::encodeName(dialog.selectedFiles().first()),
+                                      static_cast<int>(request.nameFilters.indexOf(dialog.selectedNameFilter()))};
+        if (dialog.parent())
+            finished = owned.release();   // its owner deletes it at the latest
+        return chosen;
     }
 
     void ShowErrorBox(const QString& caption, const QString& text) override
     {
-        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, ActiveOwner());
+        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, Owner());
         const TModalScope modal;
         box.exec();
     }
@@ -71,6 +74,20 @@ public:
         const TModalScope modal;
         box.exec();
     }
+
+private:
+    // The active window, which a box belongs to. A finished dialog, hidden, may still be the
+    // active one until the window system has made another active: its window stands in for it.
+    QWidget* Owner() const
+    {
+        QWidget* const active = QApplication::activeWindow();
+        return active && active == finished ? finished->parentWidget() : active;
+    }
+
+    // The last file dialog, deleted when the next one opens or with its window: Qt's dialog
+    // writes its settings as it goes, syncing them to disk twice, which would otherwise hold
+    // back what the answer does (a list loaded and painted) by as long.
+    QPointer<QFileDialog> finished;
 };
 
 DialogHost* installed = nullptr;
