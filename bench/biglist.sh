@@ -15,10 +15,11 @@
 #   dialog closing, the first paint) weigh as much.
 # The awkward two are also given per byte against the normal list of the same run, and the LF
 # list against the normal list of its size.
-# Usage: bench/biglist.sh [--quick] [build dir]   (--quick: small lists, one run)
+# Usage: bench/biglist.sh [--quick] [build dir]   (--quick: small lists, one run; the normal
+# one still big enough, 2.4 MB, to be used where the kernel keeps it rather than read)
 source "$(dirname "$0")/lib.sh"
 entries=1000000 line_bytes=10000000 lf_paths=100000 runs=3
-[ "$quick" = 1 ] && entries=20000 line_bytes=200000 lf_paths=2000 runs=1
+[ "$quick" = 1 ] && entries=40000 line_bytes=200000 lf_paths=2000 runs=1
 
 normal=$work/grande.le
 awk -v n="$entries" 'BEGIN {

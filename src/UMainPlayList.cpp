@@ -4,7 +4,6 @@
 #include "components/BusyCursor.h"
 #include "components/ListFile.h"
 
-#include <filesystem>
 
 namespace {
 
@@ -14,6 +13,9 @@ class ReadIntoList final : public TListReading {
 public:
     explicit ReadIntoList(TTextListBox& target) : list(target) {}
     char* Room(std::size_t size) override { return list.Room(size); }
+    bool TakesHeldBytes() const override { return true; }
+    void Keep(std::unique_ptr<HeldFileBytes> bytes) override { list.Keep(std::move(bytes)); }
+    void Expect(std::size_t moreLines) override { list.Reserve(moreLines); }
     void Line(std::string_view line) override { list.AppendPlaced(line); }
     void Lines(std::span<const std::string_view> lines) override { list.AppendPlaced(lines); }
 
@@ -68,6 +70,8 @@ void TForm1::SalvaListaesecuzione1Click(TObject*)
         return;
     // Written from where the list keeps its entries: a long list is not copied to be saved.
     const auto entry = [this](std::size_t i) { return Lista->EntryBytes(static_cast<int>(i)); };
+    // A list just loaded may still hold the file it came from, which may be the one saved to.
+    Lista->LetListFilesGo();
     WriteListFile(ListFileName(SaveDialog1->FileName), TListEntries(Lista->Count(), entry));
 }
 
@@ -83,11 +87,6 @@ void TForm1::LoadListFile(const std::string& path)
 {
     const TBusyCursor busy(Lista);   // until the list has painted what was read
     TListUpdate update(*Lista);
-    // Room for the file's lines, guessed from its size (paths are rarely shorter than 16 bytes).
-    std::error_code unknownSize;
-    const std::uintmax_t bytes = std::filesystem::file_size(path, unknownSize);
-    if (!unknownSize)
-        Lista->Reserve(bytes / 16);
     ReadIntoList reading(*Lista);
     ReadListFile(path, reading);
 }

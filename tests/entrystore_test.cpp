@@ -95,4 +95,25 @@ TEST(EntryStore, KeepsEveryEntryThroughLongRunsOfEdits)
     }
 }
 
+// Room reserved for a long run of entries is made present on another thread while entries go
+// in: outgrowing it, clearing the store or reserving again meanwhile loses nothing.
+TEST(EntryStore, ReservedRoomMadePresentMeanwhileChangesNothingStored)
+{
+    EntryStore store;
+    std::vector<std::string> model;
+    std::mt19937 random(7);
+    int serial = 0;
+    store.Reserve(1000000);
+    store.Clear();
+    ExpectSame(store, model, 0);
+    for (int step = 1; step <= 3; ++step) {
+        store.Reserve(300000);   // 4.8 MB of room: made present on a thread
+        for (int i = 0; i < 400000; ++i) {   // outgrows it, so the entries move
+            model.push_back(RandomEntry(random, serial++).substr(0, 12));
+            store.Append(model.back(), i);
+        }
+        ExpectSame(store, model, step);
+    }
+}
+
 } // namespace

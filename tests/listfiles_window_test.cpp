@@ -45,6 +45,25 @@ TEST_F(ListFiles, SaveThenLoadAppendsTheSavedEntriesAfterTheList)
     EXPECT_EQ(dialogs.fileRequests[1].nameFilters, QStringList{"Files Lista Esecuzione (*.le)"});
 }
 
+// A big list is shown from the file's bytes where the kernel keeps them, and the file is held
+// until they are the list's own: a save over that same file, straight after the load, still
+// writes it.
+TEST_F(ListFiles, ABigListSavedOverTheFileItCameFromStraightAfterTheLoad)
+{
+    std::string bytes;
+    for (int i = 0; i < 1000000; ++i)
+        bytes += "/v/" + std::to_string(i) + ".avi\r\n";
+    std::ofstream(folder.filePath("grande.le").toStdString(), std::ios::binary) << bytes;
+    dialogs.AnswerNext(PathIn("grande.le"));
+    Click(form->SpeedButton2);
+    ASSERT_EQ(form->Lista->Count(), 1000000);
+    dialogs.AnswerNext(PathIn("grande.le"));
+    Click(form->SpeedButton10);
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+    EXPECT_EQ(FileBytes(folder.filePath("grande.le")), bytes);
+    EXPECT_EQ(form->Lista->Entry(999999), "/v/999999.avi");
+}
+
 TEST_F(ListFiles, ChoosingAnExistingListReplacesItWithoutAnotherSuffix)
 {
     FillList({"/new.avi"});

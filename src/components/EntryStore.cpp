@@ -1,6 +1,7 @@
 #include "components/EntryStore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -70,6 +71,17 @@ char* EntryStore::Room(std::size_t bytes)
     return Take(bytes);
 }
 
+void EntryStore::Keep(std::unique_ptr<HeldFileBytes> bytes)
+{
+    files.push_back(std::move(bytes));
+}
+
+void EntryStore::LetFilesGo()
+{
+    for (const std::unique_ptr<HeldFileBytes>& file : files)
+        file->LetFileGo();
+}
+
 void EntryStore::AppendPlaced(std::string_view bytes, int width)
 {
     AppendPlaced(std::span(&bytes, 1), width);
@@ -77,6 +89,8 @@ void EntryStore::AppendPlaced(std::string_view bytes, int width)
 
 void EntryStore::AppendPlaced(std::span<const std::string_view> placed, int width)
 {
+    if (entries.capacity() - entries.size() < placed.size())
+        readying.reset();   // the entries may move
     for (const std::string_view bytes : placed) {
         if (bytes.size() > std::numeric_limits<uint32_t>::max())
             throw std::bad_alloc();
@@ -107,17 +121,28 @@ void EntryStore::Move(std::size_t from, std::size_t to)
 
 void EntryStore::Clear()
 {
+    readying.reset();
     entries.clear();
     entries.shrink_to_fit();
     blocks.clear();
     blocks.shrink_to_fit();
+    files.clear();
     free = nullptr;
     room = held = dropped = 0;
 }
 
+// Room for a long list's entries is offered to the kernel as huge pages too: a million entries
+// then fill their 16 MB with a few page faults rather than four thousand, made on another core.
 void EntryStore::Reserve(std::size_t moreEntries)
 {
+    readying.reset();
     entries.reserve(entries.size() + moreEntries);
+    const auto start = reinterpret_cast<std::uintptr_t>(entries.data());
+    const std::uintptr_t first = (start + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+    const std::uintptr_t end = (start + entries.capacity() * sizeof(Entry)) / kBlockBytes * kBlockBytes;
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);   // advice only
+    readying.emplace(entries.data() + entries.size(), (entries.capacity() - entries.size()) * sizeof(Entry));
 }
 
 // Into one block of just the entries' bytes; without the memory for it, the holes stay.
@@ -135,6 +160,7 @@ void EntryStore::Repack()
     }
     blocks.clear();
     blocks.push_back(std::move(packed));   // the emptied list keeps its room: no allocation
+    files.clear();
     free = nullptr;
     room = 0;
     dropped = 0;

@@ -3,9 +3,11 @@
 // CR LF. Entries are bytes and pass through unchanged in both directions.
 
 #include "components/Exceptions.h"
+#include "components/HeldFileBytes.h"
 #include "components/ListLineSplitter.h"
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +23,14 @@ public:
     // Room for the file's `size` bytes (at least 1). It must stay where it is for as long as
     // the lines handed on are kept; the bytes after the last line are of no further use.
     virtual char* Room(std::size_t size) = 0;
+    // Whether a big file's bytes may come as held bytes (see HeldFileBytes) rather than be read
+    // into room: no copy then comes before the lines.
+    virtual bool TakesHeldBytes() const { return false; }
+    // The held bytes, to be kept as the room is; the lines are views of them.
+    virtual void Keep(std::unique_ptr<HeldFileBytes> bytes) { static_cast<void>(bytes); }
+    // About how many more lines are coming, guessed once the first block is split: room for
+    // them can be made ready meanwhile.
+    virtual void Expect(std::size_t moreLines) { static_cast<void>(moreLines); }
     // The next line, a view of the room.
     virtual void Line(std::string_view line) = 0;
     // The next lines, in their order: those of a block read, handed on together before the

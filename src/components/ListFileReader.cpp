@@ -1,6 +1,8 @@
 // Loading a list: the file's bytes read once into room the caller keeps, and split into lines
-// as they come in.
+// as they come in; or, for a big file a caller takes held (see HeldFileBytes), split where the
+// kernel already keeps them.
 #include "components/ListFileParts.h"
+#include "components/PagesFaultIn.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,8 +11,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <sys/mman.h>
-#include <thread>
 #include <vector>
 
 using namespace listfile;
@@ -33,35 +33,92 @@ FileDescriptor OpenListToRead(const std::string& path, struct stat& info)
     return file;
 }
 
-// Makes the room a big list is read into present in memory on a thread of its own, running
-// ahead of the reading. The kernel clears every new page it hands out, which for a list of
-// many megabytes is a large part of its load; so that work goes to another core
-// while this one reads and splits. No byte changes: the pages are only made present, as a
-// first write would make them. Stops, and is waited for, when the reading ends.
-class RoomFaultIn {
+// Splits the data a block at a time, while the block is still in the cache, and hands its
+// lines on in runs, which the list takes at a lower cost per line than one at a time. After
+// the first block, the reading is told about how many lines are still to come.
+class BlockLines {
 public:
-    RoomFaultIn(char* room, std::size_t size)
+    BlockLines(TListReading& taker, std::size_t dataSize) : reading(taker), size(dataSize)
     {
-        if (size < kLeast)
-            return;
-        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-        const auto first = reinterpret_cast<std::uintptr_t>(room) / page * page;
-        const auto end = (reinterpret_cast<std::uintptr_t>(room) + size + page - 1) / page * page;
-        worker = std::jthread([first, end](std::stop_token stop) {
-            for (std::uintptr_t at = first; at < end && !stop.stop_requested(); at += kStep) {
-                // The pages at both ends hold bytes of the room, so they are mapped.
-                if (::madvise(reinterpret_cast<void*>(at), std::min<std::uintptr_t>(kStep, end - at),
-                              MADV_POPULATE_WRITE) != 0)
-                    return; // an older kernel: the reading makes the pages present itself
-            }
-        });
+        lines.reserve(kLinesAtOnce);
+    }
+    // Returns false once a 0x1A has ended the data.
+    bool Feed(std::string_view block)
+    {
+        const bool more = splitter.Feed(block);
+        HandOn();
+        if (fed == 0 && more && block.size() < size)
+            reading.Expect(LinesStillToCome(block.size()));
+        fed += block.size();
+        return more;
+    }
+    void Finish()
+    {
+        splitter.Finish();
+        HandOn();
     }
 
 private:
-    static constexpr std::size_t kLeast = 2 << 20; // below this a thread costs more than it saves
-    static constexpr std::size_t kStep = 2 << 20;
-    std::jthread worker;
+    static constexpr std::size_t kLinesAtOnce = 1024;
+    void HandOn()
+    {
+        handedOn += lines.size();
+        if (!lines.empty())
+            reading.Lines(lines);
+        lines.clear();
+    }
+    // The rest of the data has lines as long as the first block's, give or take a fiftieth.
+    std::size_t LinesStillToCome(std::size_t firstBlock) const
+    {
+        const double perByte = static_cast<double>(handedOn + 1) / static_cast<double>(firstBlock);
+        return static_cast<std::size_t>(perByte * static_cast<double>(size - firstBlock) * 1.02);
+    }
+
+    void Add(std::string_view line)
+    {
+        lines.push_back(line);
+        if (lines.size() == kLinesAtOnce)
+            HandOn();
+    }
+    // Called for each line without going through a std::function.
+    struct Sink {
+        BlockLines* owner;
+        void operator()(std::string_view line) const { owner->Add(line); }
+    };
+
+    TListReading& reading;
+    const std::size_t size;
+    std::size_t fed = 0;
+    std::size_t handedOn = 0;
+    std::vector<std::string_view> lines;
+    ListLineSplitter<Sink> splitter{Sink{this}};
 };
+
+// Below this size a file is read: holding and mapping it costs more than the copy saves.
+constexpr std::size_t kHoldLeast = 2 << 20;
+
+// A big file's held bytes split where they lie; the copy into the program's memory starts when
+// the lines are handed on, or when taking them fails.
+bool SplitHeld(int fd, std::size_t size, TListReading& reading)
+{
+    if (size < kHoldLeast || !reading.TakesHeldBytes())
+        return false;
+    std::unique_ptr<HeldFileBytes> held = HeldFileBytes::Hold(fd, size);
+    if (!held)
+        return false;
+    HeldFileBytes& bytes = *held;
+    reading.Keep(std::move(held));
+    struct CopyAtTheEnd {
+        HeldFileBytes& bytes;
+        ~CopyAtTheEnd() { bytes.StartCopy(); }
+    } copy{bytes};
+    BlockLines lines(reading, bytes.Size());
+    for (std::size_t at = 0; at < bytes.Size(); at += kBlockSize)
+        if (!lines.Feed(std::string_view(bytes.Data() + at, std::min(kBlockSize, bytes.Size() - at))))
+            return true; // a 0x1A ended the data
+    lines.Finish();
+    return true;
+}
 
 } // namespace
 
@@ -76,24 +133,14 @@ void ReadListFile(const std::string& path, TListReading& reading)
         return;
     if (size > std::numeric_limits<std::size_t>::max())
         throw std::bad_alloc();
+    if (SplitHeld(file.Get(), static_cast<std::size_t>(size), reading))
+        return;
     char* const room = reading.Room(static_cast<std::size_t>(size));
-    const RoomFaultIn faultIn(room, static_cast<std::size_t>(size));
-    // Lines go on in runs, which the list takes at a lower cost per line than one at a time.
-    constexpr std::size_t kLinesAtOnce = 1024;
-    std::vector<std::string_view> lines;
-    lines.reserve(kLinesAtOnce);
-    const auto handOn = [&reading, &lines] {
-        if (!lines.empty())
-            reading.Lines(lines);
-        lines.clear();
-    };
-    ListLineSplitter splitter([&lines, &handOn](std::string_view line) {
-        lines.push_back(line);
-        if (lines.size() == kLinesAtOnce)
-            handOn();
-    });
-    // Read and split a block at a time: the block is split while it is still in the cache, and
-    // the lines read before a failure are already taken.
+    // The room is made present on another core while this one reads into it.
+    const PagesFaultIn faultIn(room, static_cast<std::size_t>(size));
+    BlockLines lines(reading, static_cast<std::size_t>(size));
+    // The lines of each block are handed on before the next is read, so that the lines read
+    // before a failure are already taken.
     std::size_t done = 0;
     while (done < size) {
         const ssize_t count = ::read(file.Get(), room + done, std::min<std::size_t>(kBlockSize, size - done));
@@ -105,14 +152,11 @@ void ReadListFile(const std::string& path, TListReading& reading)
         }
         if (count == 0)
             break; // the file shrank while it was read
-        const bool more = splitter.Feed(std::string_view(room + done, static_cast<std::size_t>(count)));
-        handOn();
-        if (!more)
+        if (!lines.Feed(std::string_view(room + done, static_cast<std::size_t>(count))))
             return; // a 0x1A ended the data: the rest of the file is never read
         done += static_cast<std::size_t>(count);
     }
-    splitter.Finish();
-    handOn();
+    lines.Finish();
 }
 
 void ReadListFile(const std::string& path, const TListLineSink& line)

@@ -60,7 +60,8 @@ public:
     }
 
 private:
-    void EndLine(const char* lineEnd)
+    // Kept inside Feed's loop: a call per line is a tenth of a big list's splitting.
+    [[gnu::always_inline]] void EndLine(const char* lineEnd)
     {
         const char* const textEnd = textEnd_ ? textEnd_ : lineEnd;
         const std::string_view text(lineStart_, static_cast<std::size_t>(textEnd - lineStart_));

@@ -296,6 +296,21 @@ char* TTextListBox::Room(std::size_t size)
     }
 }
 
+void TTextListBox::Keep(std::unique_ptr<HeldFileBytes> bytes)
+{
+    SettleWidths();
+    try {
+        listModel->entries.Keep(std::move(bytes));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources();
+    }
+}
+
+void TTextListBox::LetListFilesGo()
+{
+    listModel->entries.LetFilesGo();
+}
+
 int TTextListBox::AppendEntry(std::string_view entry, bool placed)
 {
     if (Count() == INT_MAX)

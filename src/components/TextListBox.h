@@ -16,6 +16,7 @@
 class TextListModel;
 class EntryWidths;
 class PendingWidths;
+class HeldFileBytes;
 
 using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& Files)>;
 
@@ -38,6 +39,12 @@ public:
     // Room for `size` bytes that the list keeps for as long as it holds entries in it, to be
     // filled in place (a list file is read straight into it); EOutOfResources without memory.
     char* Room(std::size_t size);
+    // Keeps a list file's held bytes as it keeps room (see HeldFileBytes); EOutOfResources
+    // without memory.
+    void Keep(std::unique_ptr<HeldFileBytes> bytes);
+    // Waits until no entry needs the list file it was read from any more, so that the file can
+    // be written.
+    void LetListFilesGo();
     // As Append, for an entry whose bytes lie in room the list gave: they are not copied.
     // Within an update, such entries are measured when it ends, all together.
     int AppendPlaced(std::string_view entry);

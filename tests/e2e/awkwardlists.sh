@@ -2,7 +2,8 @@
 # Awkward list files load and leave the window answering: a list of one 10 MB line and a list
 # of 100,000 paths ending in LF alone (one entry by the format) are loaded through "Apri Lista";
 # right after each load a click on "Salva Lista Esecuzione" is answered (its dialog opens) within
-# 2 s, and the save writes both entries back byte for byte.
+# 2 s, and the save writes both entries back byte for byte, although the one-line file was
+# emptied right after it was loaded.
 source "$(dirname "$0")/lib.sh"
 
 one_line=$artifacts/una-riga.le
@@ -12,7 +13,7 @@ rm -f "$saved.le"
 { printf '/home/utente/Video/citt\303\240 caff\350/'; head -c 10000000 < <(yes 'cartella con un nome lungo') | tr '\n' '/'
   printf 'clip.avi\r\n'; } >"$one_line"
 awk 'BEGIN { for (i = 0; i < 100000; i++) printf "/home/utente/Video/clip numero %06d.avi\n", i }' >"$lf"
-trap 'stop_program; rm -f "$one_line" "$lf" "$saved.le"' EXIT
+trap 'stop_program; rm -f "$one_line" "$lf" "$saved.le" "$artifacts/una-riga-kept.le"' EXIT
 
 start_program "$1"
 window=$(wait_window Sequora)
@@ -62,8 +63,13 @@ load_list() {
   fail "loading $1 still went on 10 s after the Return"
 }
 
+kept=$artifacts/una-riga-kept.le
+cp "$one_line" "$kept"
 for list in "$one_line" "$lf"; do
   loaded=$(load_list "$list")
+  # Another program empties the list file just loaded, as a shell's ">" does: the list keeps
+  # its entries, and the program goes on.
+  if [ "$list" = "$one_line" ]; then : >"$one_line"; fi
   # The click is the user's next one: on the window that has the keyboard back from the dialog.
   wait_focused "$window"
   answer=$(click_until_dialog 134 "Salva")
@@ -77,9 +83,9 @@ wait_settled "$dialog"
 wait_focused "$dialog"
 xdotool type --delay 5 "$saved"
 xdotool key Return
-expected=$(( $(stat -c %s "$one_line") + $(stat -c %s "$lf") + 2 ))
+expected=$(( $(stat -c %s "$kept") + $(stat -c %s "$lf") + 2 ))
 for _ in $(seq 50); do [ -s "$saved.le" ] && [ "$(stat -c %s "$saved.le")" -ge "$expected" ] && break; sleep 0.1; done
 # The saved list is the 10 MB line with its CR LF, then the LF list whole with CR LF added.
-cmp "$saved.le" <(cat "$one_line" "$lf"; printf '\r\n') || fail "the saved list differs from the entries loaded"
+cmp "$saved.le" <(cat "$kept" "$lf"; printf '\r\n') || fail "the saved list differs from the entries loaded"
 stop_program || fail "the program did not end when asked"
 echo "awkwardlists: ok"

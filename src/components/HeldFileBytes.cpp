@@ -1,0 +1,137 @@
+#include "components/HeldFileBytes.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Huge pages on x86-64 and arm64 with 4 KiB pages: the copy is made in them, and both regions
+// start on one so that the copy moves over the mapping as whole huge pages.
+constexpr std::size_t kHugePage = 2 << 20;
+// The copy checks between steps whether it is still wanted.
+constexpr std::size_t kCopyStep = 8 << 20;
+constexpr int kCopyNice = 19;
+
+std::size_t WholePages(std::size_t size)
+{
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return (size + page - 1) / page * page;
+}
+
+// `length` bytes of address space starting on a huge page, with the given access; null when
+// there is none.
+char* MapAligned(std::size_t length, int protection)
+{
+    // Address space alone is not counted against the memory the system may hand out.
+    const int noReserve = protection == PROT_NONE ? MAP_NORESERVE : 0;
+    void* const wide = ::mmap(nullptr, length + kHugePage, protection, MAP_PRIVATE | MAP_ANONYMOUS | noReserve, -1, 0);
+    if (wide == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(wide);
+    const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start)
+        ::munmap(wide, aligned - start);
+    const std::uintptr_t tail = aligned + length;
+    if (start + length + kHugePage > tail)
+        ::munmap(reinterpret_cast<void*>(tail), start + length + kHugePage - tail);
+    return reinterpret_cast<char*>(aligned);
+}
+
+// Asks the kernel to hold the file for this descriptor: writers then wait for it. The kernel
+// tells the holder of a lease that someone waits with a signal, SIGIO unless another is named,
+// and SIGIO would end the program; SIGURG is ignored unless a handler is set, and the writer
+// only has to wait, which it does without our answer.
+bool Lease(int fd)
+{
+    return ::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+}
+
+} // namespace
+
+std::unique_ptr<HeldFileBytes> HeldFileBytes::Hold(int fd, std::size_t size)
+{
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return nullptr;
+    struct stat info {};
+    // Once held, the file can no longer shrink: its size is asked again, and only what it still
+    // has is mapped (a page past its end would end the program when read).
+    if (!Lease(own) || ::fstat(own, &info) != 0 || info.st_size <= 0) {
+        ::close(own);
+        return nullptr;
+    }
+    size = std::min(size, static_cast<std::size_t>(info.st_size));
+    const std::size_t mapped = WholePages(size);
+    char* const bytes = MapAligned(mapped, PROT_NONE);
+    char* const copy = bytes ? MapAligned(mapped, PROT_READ | PROT_WRITE) : nullptr;
+    if (!copy || ::mmap(bytes, mapped, PROT_READ, MAP_PRIVATE | MAP_FIXED, own, 0) == MAP_FAILED) {
+        if (bytes)
+            ::munmap(bytes, mapped);
+        if (copy)
+            ::munmap(copy, mapped);
+        ::close(own);
+        return nullptr;
+    }
+    ::madvise(copy, mapped, MADV_HUGEPAGE);   // advice only
+    return std::unique_ptr<HeldFileBytes>(new HeldFileBytes(own, bytes, size, mapped, copy));
+}
+
+HeldFileBytes::HeldFileBytes(int fd, char* mappedBytes, std::size_t byteCount, std::size_t mappedLength, char* room)
+    : file(fd), bytes(mappedBytes), size(byteCount), mapped(mappedLength), copy(room)
+{
+}
+
+HeldFileBytes::~HeldFileBytes()
+{
+    if (copier.joinable()) {
+        copier.request_stop();
+        copier.join();
+    }
+    ::munmap(bytes, mapped);
+    if (copy)
+        ::munmap(copy, mapped);
+    if (file >= 0)
+        ::close(file);
+}
+
+void HeldFileBytes::StartCopy()
+{
+    if (!copier.joinable() && file >= 0)
+        copier = std::jthread([this](std::stop_token stop) { Copy(stop); });
+}
+
+void HeldFileBytes::LetFileGo()
+{
+    StartCopy();
+    if (copier.joinable())
+        copier.join();
+}
+
+// The copy takes the mapping's place at the same address in one step, so the bytes never move
+// for those who read them meanwhile (the list's painting, its widths' thread) and never differ.
+void HeldFileBytes::Copy(const std::stop_token& stop)
+{
+    // Background work: the window thread, painting what was just read, and the widths' thread
+    // go first; the copy still gets enough of a busy machine to end well within the time the
+    // kernel lets a lease hold a writer (45 s by default).
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kCopyNice);
+    for (std::size_t at = 0; at < size; at += kCopyStep) {
+        if (stop.stop_requested())
+            return;
+        std::memcpy(copy + at, bytes + at, std::min(kCopyStep, size - at));
+    }
+    // The rest of the last page is zero in both. Should the move fail, the file stays held, so
+    // that its bytes still cannot change.
+    if (::mremap(copy, mapped, mapped, MREMAP_MAYMOVE | MREMAP_FIXED, bytes) == MAP_FAILED)
+        return;
+    copy = nullptr;
+    ::close(file);
+    file = -1;
+}
