@@ -4,7 +4,6 @@
 #include "components/BusyCursor.h"
 #include "components/ListFile.h"
 
-
 namespace {
 
 // A list file read straight into the play list: its bytes into room the list keeps, and each

@@ -15,7 +15,7 @@ namespace {
 // Huge pages on x86-64 and arm64 with 4 KiB pages: the copy is made in them, and both regions
 // start on one so that the copy moves over the mapping as whole huge pages.
 constexpr std::size_t kHugePage = 2 << 20;
-// The copy checks between steps whether it is still wanted.
+// The copy checks between steps whether it is still wanted, or wanted at once.
 constexpr std::size_t kCopyStep = 8 << 20;
 constexpr int kCopyNice = 19;
 
@@ -104,28 +104,37 @@ HeldFileBytes::~HeldFileBytes()
 void HeldFileBytes::StartCopy()
 {
     if (!copier.joinable() && file >= 0)
-        copier = std::jthread([this](std::stop_token stop) { Copy(stop); });
+        copier = std::jthread([this](std::stop_token stop) {
+            // Background work: the window thread, painting what was just read, and the widths'
+            // thread go first; the copy still gets enough of a busy machine to end well within
+            // the time the kernel lets a lease hold a writer (45 s by default).
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kCopyNice);
+            CopyRest(stop);
+        });
 }
 
+// Someone waits now: the rest is copied on the waiting thread, at its own priority, rather than
+// waited for on the low-priority one.
 void HeldFileBytes::LetFileGo()
 {
-    StartCopy();
-    if (copier.joinable())
+    if (copier.joinable()) {
+        copier.request_stop();
         copier.join();
+    }
+    if (file >= 0)
+        CopyRest({});
 }
 
 // The copy takes the mapping's place at the same address in one step, so the bytes never move
 // for those who read them meanwhile (the list's painting, its widths' thread) and never differ.
-void HeldFileBytes::Copy(const std::stop_token& stop)
+void HeldFileBytes::CopyRest(const std::stop_token& stop)
 {
-    // Background work: the window thread, painting what was just read, and the widths' thread
-    // go first; the copy still gets enough of a busy machine to end well within the time the
-    // kernel lets a lease hold a writer (45 s by default).
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kCopyNice);
-    for (std::size_t at = 0; at < size; at += kCopyStep) {
+    while (copied < size) {
         if (stop.stop_requested())
             return;
-        std::memcpy(copy + at, bytes + at, std::min(kCopyStep, size - at));
+        const std::size_t step = std::min(kCopyStep, size - copied);
+        std::memcpy(copy + copied, bytes + copied, step);
+        copied += step;
     }
     // The rest of the last page is zero in both. Should the move fail, the file stays held, so
     // that its bytes still cannot change.

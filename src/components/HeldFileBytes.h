@@ -31,18 +31,19 @@ public:
     // Starts moving the bytes into the program's own memory, on a thread; the file is let go
     // when they are. At most once.
     void StartCopy();
-    // Waits until the bytes no longer need the file and the file is let go (starting the copy
-    // if it was not), so that it can be written.
+    // Returns once the bytes no longer need the file and the file is let go, so that it can be
+    // written: what is left of the copy is made on the calling thread.
     void LetFileGo();
 
 private:
     HeldFileBytes(int fd, char* bytes, std::size_t size, std::size_t mapped, char* copy);
-    void Copy(const std::stop_token& stop);
+    void CopyRest(const std::stop_token& stop);
 
     int file;                // a descriptor of its own: the lease lasts as long as it is open
     char* bytes;
     std::size_t size;
     std::size_t mapped;      // the mapping's length, whole pages
     char* copy;              // room for the copy, reserved with the mapping, moved over it when done
+    std::size_t copied = 0;  // bytes copied so far
     std::jthread copier;     // last: stopped and joined before the rest goes
 };
