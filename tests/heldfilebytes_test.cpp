@@ -129,6 +129,25 @@ TEST_F(HeldFile, TheReaderSplitsHeldBytesAsItSplitsReadOnes)
     EXPECT_TRUE(WriterOpensAtOnce());
 }
 
+// The room for the lines to come is made present at once, so a first block of short lines
+// must not ask for room by their length: here a megabyte of empty lines before one long line.
+TEST_F(HeldFile, TheLinesToComeAreNeverGuessedShorterThanSixteenBytes)
+{
+    const std::string data = [] {
+        std::string lines;
+        for (int i = 0; i < (1 << 19); ++i)
+            lines += "\r\n";
+        return lines + std::string(3 << 20, 'x');
+    }();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+    HoldingReading holding;
+    ReadListFile(path, holding);
+    ASSERT_EQ(holding.expected.size(), 1u);
+    EXPECT_LE(holding.expected[0], (3u << 20) / 16);
+    ASSERT_EQ(holding.lines.size(), (1u << 19) + 1);
+    EXPECT_EQ(holding.lines.back().size(), 3u << 20);
+}
+
 TEST_F(HeldFile, AFileOpenForWritingElsewhereIsReadAsBefore)
 {
     const int writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);

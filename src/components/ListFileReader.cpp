@@ -67,11 +67,14 @@ private:
             reading.Lines(lines);
         lines.clear();
     }
-    // The rest of the data has lines as long as the first block's, give or take a fiftieth.
+    // The rest of the data has lines as long as the first block's, give or take a fiftieth; but
+    // no fewer than 16 bytes a line, as the list makes their room present at once: a first
+    // block of empty lines before a long one would otherwise ask for many times the file's size.
     std::size_t LinesStillToCome(std::size_t firstBlock) const
     {
+        const std::size_t rest = size - firstBlock;
         const double perByte = static_cast<double>(handedOn + 1) / static_cast<double>(firstBlock);
-        return static_cast<std::size_t>(perByte * static_cast<double>(size - firstBlock) * 1.02);
+        return std::min(static_cast<std::size_t>(perByte * static_cast<double>(rest) * 1.02), rest / 16);
     }
 
     void Add(std::string_view line)
