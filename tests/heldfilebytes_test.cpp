@@ -6,12 +6,20 @@
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -146,6 +154,62 @@ TEST_F(HeldFile, TheLinesToComeAreNeverGuessedShorterThanSixteenBytes)
     EXPECT_LE(holding.expected[0], (3u << 20) / 16);
     ASSERT_EQ(holding.lines.size(), (1u << 19) + 1);
     EXPECT_EQ(holding.lines.back().size(), 3u << 20);
+}
+
+// Runs body in a child process whose kernel refuses to make a whole block (1 MiB) of a mapping
+// present, as when the file system fails to give its pages; hands back what body returned.
+std::string InChildWhereBlocksFail(const std::function<std::string()>& body)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_madvise, 0, 5),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, MADV_POPULATE_READ, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 1 << 20, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EFAULT),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(3);
+        const std::string result = body();
+        const bool sent = ::write(channel[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(count));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "child ended: status " + std::to_string(status) + ", " + result;
+    return result;
+}
+
+TEST_F(HeldFile, ABlockTheFileSystemFailsToGiveIsAnIoErrorNotTheProgramsEnd)
+{
+    const std::string result = InChildWhereBlocksFail([this] {
+        HoldingReading holding;
+        try {
+            ReadListFile(path, holding);
+        } catch (const EInOutError& error) {
+            return std::to_string(error.ErrorCode) + " after " + std::to_string(holding.lines.size()) +
+                   " lines, held " + std::to_string(holding.held.size());
+        }
+        return std::string("no error");
+    });
+    EXPECT_EQ(result, "1117 after 0 lines, held 1");
 }
 
 TEST_F(HeldFile, AFileOpenForWritingElsewhereIsReadAsBefore)

@@ -80,7 +80,19 @@ std::unique_ptr<HeldFileBytes> HeldFileBytes::Hold(int fd, std::size_t size)
         return nullptr;
     }
     ::madvise(copy, mapped, MADV_HUGEPAGE);   // advice only
-    return std::unique_ptr<HeldFileBytes>(new HeldFileBytes(own, bytes, size, mapped, copy));
+    auto held = std::unique_ptr<HeldFileBytes>(new HeldFileBytes(own, bytes, size, mapped, copy));
+    // A kernel that cannot make pages present with an answer (before 5.14) would answer a
+    // failed read of the file with a signal that ends the program: such a file is read.
+    if (!held->MakePresent(0, 1))
+        return nullptr;
+    return held;
+}
+
+bool HeldFileBytes::MakePresent(std::size_t offset, std::size_t length) const
+{
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t first = offset / page * page;
+    return ::madvise(bytes + first, WholePages(offset + length) - first, MADV_POPULATE_READ) == 0;
 }
 
 HeldFileBytes::HeldFileBytes(int fd, char* mappedBytes, std::size_t byteCount, std::size_t mappedLength, char* room)

@@ -28,6 +28,11 @@ public:
     const char* Data() const { return bytes; }
     std::size_t Size() const { return size; }
 
+    // Makes the bytes in [offset, offset + length) present before they are read: false when
+    // the file system failed to give them (a failing disk, a network share's error), where
+    // reading them would have ended the program.
+    bool MakePresent(std::size_t offset, std::size_t length) const;
+
     // Starts moving the bytes into the program's own memory, on a thread; the file is let go
     // when they are. At most once.
     void StartCopy();

@@ -102,7 +102,7 @@ constexpr std::size_t kHoldLeast = 2 << 20;
 
 // A big file's held bytes split where they lie; the copy into the program's memory starts when
 // the lines are handed on, or when taking them fails.
-bool SplitHeld(int fd, std::size_t size, TListReading& reading)
+bool SplitHeld(int fd, const std::string& path, std::size_t size, TListReading& reading)
 {
     if (size < kHoldLeast || !reading.TakesHeldBytes())
         return false;
@@ -116,9 +116,15 @@ bool SplitHeld(int fd, std::size_t size, TListReading& reading)
         ~CopyAtTheEnd() { bytes.StartCopy(); }
     } copy{bytes};
     BlockLines lines(reading, bytes.Size());
-    for (std::size_t at = 0; at < bytes.Size(); at += kBlockSize)
-        if (!lines.Feed(std::string_view(bytes.Data() + at, std::min(kBlockSize, bytes.Size() - at))))
+    for (std::size_t at = 0; at < bytes.Size(); at += kBlockSize) {
+        const std::size_t length = std::min(kBlockSize, bytes.Size() - at);
+        // A block the file system fails to give is an I/O error, as a failed read is; the
+        // lines before it stay.
+        if (!bytes.MakePresent(at, length))
+            throw ErrorFor(path, EIO);
+        if (!lines.Feed(std::string_view(bytes.Data() + at, length)))
             return true; // a 0x1A ended the data
+    }
     lines.Finish();
     return true;
 }
@@ -136,7 +142,7 @@ void ReadListFile(const std::string& path, TListReading& reading)
         return;
     if (size > std::numeric_limits<std::size_t>::max())
         throw std::bad_alloc();
-    if (SplitHeld(file.Get(), static_cast<std::size_t>(size), reading))
+    if (SplitHeld(file.Get(), path, static_cast<std::size_t>(size), reading))
         return;
     char* const room = reading.Room(static_cast<std::size_t>(size));
     // The room is made present on another core while this one reads into it.
