@@ -1,6 +1,7 @@
 // A big list file's bytes used where the kernel keeps them: the file is held against writers
 // until the bytes are the program's own, they never change under the list, and a file that
 // cannot be held is read as before.
+#include "ChildProcess.h"
 #include "components/HeldFileBytes.h"
 #include "components/ListFile.h"
 
@@ -12,7 +13,6 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -160,12 +160,7 @@ TEST_F(HeldFile, TheLinesToComeAreNeverGuessedShorterThanSixteenBytes)
 // present, as when the file system fails to give its pages; hands back what body returned.
 std::string InChildWhereBlocksFail(const std::function<std::string()>& body)
 {
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return "pipe failed";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
+    return TextFromChild([&] {
         sock_filter filter[] = {
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_madvise, 0, 5),
@@ -179,22 +174,9 @@ std::string InChildWhereBlocksFail(const std::function<std::string()>& body)
         const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
         if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
             ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-            ::_exit(3);
-        const std::string result = body();
-        const bool sent = ::write(channel[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string result;
-    char buffer[256];
-    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, static_cast<std::size_t>(count));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "child ended: status " + std::to_string(status) + ", " + result;
-    return result;
+            return std::string("no seccomp filter");
+        return body();
+    });
 }
 
 TEST_F(HeldFile, ABlockTheFileSystemFailsToGiveIsAnIoErrorNotTheProgramsEnd)

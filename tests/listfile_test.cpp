@@ -1,5 +1,6 @@
 // The ".le" list files: how lines are read, the bytes written, errors, and that a failed save
 // never costs the list already on disk.
+#include "ChildProcess.h"
 #include "components/ListFile.h"
 
 #include <gtest/gtest.h>
@@ -94,34 +95,14 @@ std::string ErrorOf(const std::function<void()>& operation)
 std::string ErrorOfInChild(const std::function<void()>& prepareChild,
                            const std::function<void()>& operation)
 {
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return "pipe failed";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
+    return TextFromChild([&] {
         prepareChild();
-        std::string result;
         try {
-            result = ErrorOf(operation);
+            return ErrorOf(operation);
         } catch (const std::exception& other) {
-            result = "other exception: "s + other.what();
+            return "other exception: "s + other.what();
         }
-        const bool sent = ::write(channel[1], result.data(), result.size()) ==
-                          static_cast<ssize_t>(result.size());
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string result;
-    char buffer[256];
-    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, static_cast<std::size_t>(count));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "child failed: " + result;
-    return result;
+    });
 }
 
 // Runs body in a child process and hands back its wait status.
