@@ -37,19 +37,6 @@ awk -v n="$lf_paths" 'BEGIN { for (i = 0; i < n; i++) printf "/home/utente/Video
 lf_sized=$work/stessa-misura.le
 awk -v n="$lf_paths" 'BEGIN { for (i = 0; i < n; i++) printf "/home/utente/Video/vacanze/estate/clip numero %07d.avi\r\n", i }' >"$lf_sized"
 
-# The dialog's list of completions, open over it after the typing, may take the Return that
-# should answer the dialog: it is closed first with an Escape, which closes only the list while
-# it is open (with no list open, an Escape would cancel the dialog).
-close_completions() {
-  local popup
-  for popup in $(xdotool search --all --onlyvisible --pid "$1" --name '.*'); do
-    xwininfo -id "$popup" | grep -q 'Override Redirect State: yes' || continue
-    xdotool key Escape
-    sleep 0.2
-    return
-  done
-}
-
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 resident_kib() { awk '/^VmRSS:/{print $2}' "/proc/$1/status"; }
 megabytes() { awk -v b="$(stat -c %s "$1")" 'BEGIN{printf "%.1f", b / 1e6}'; }
@@ -83,12 +70,11 @@ measure() {
     sleep 0.5
     xdotool type --delay 2 "$list"
     sleep 0.3
-    close_completions "$app"
     # The first rows of the list, until an entry's yellow text is on the screen.
     cpu_before=$(thread_ns "$app" "$app")
     ticks_before=$(cpu_ticks "$app")   # all threads, ended ones included
-    # The Return; should it still go to a list of completions rather than to the dialog,
-    # nothing is painted, and the benchmark says so.
+    # The Return; the dialog's list of completions, when it has just opened, can take it instead
+    # of the dialog, and then nothing is painted.
     app_times+=("$("$build/bench/xwatch" answered ff0d "$window" 52 28 290 40 "$entry_yellow")") ||
       { echo "the list was not painted after the Return: $list" >&2; exit 1; }
     sleep 1
