@@ -1,5 +1,7 @@
 #include "components/EntryStore.h"
 
+#include "components/Pages.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,8 +12,8 @@
 
 namespace {
 
-// The size of a huge page on x86-64 and arm64 with 4 KiB pages.
-constexpr std::size_t kBlockBytes = 2 << 20;
+// A block is a huge page.
+constexpr std::size_t kBlockBytes = kHugePageBytes;
 
 // A block is as big as, and aligned as, a huge page. From the second block on the list is a
 // long one, and its blocks are offered to the kernel as huge pages: filling them then takes one
@@ -19,7 +21,7 @@ constexpr std::size_t kBlockBytes = 2 << 20;
 // one block stays in small pages, so it costs only what it holds.
 EntryStore::Block NewBlock(std::size_t bytes, bool longList)
 {
-    const std::size_t size = (bytes + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+    const std::size_t size = RoundUp(bytes, kBlockBytes);
     EntryStore::Block block(static_cast<char*>(std::aligned_alloc(kBlockBytes, size)));
     if (!block)
         throw std::bad_alloc();
@@ -138,8 +140,8 @@ void EntryStore::Reserve(std::size_t moreEntries)
     readying.reset();
     entries.reserve(entries.size() + moreEntries);
     const auto start = reinterpret_cast<std::uintptr_t>(entries.data());
-    const std::uintptr_t first = (start + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
-    const std::uintptr_t end = (start + entries.capacity() * sizeof(Entry)) / kBlockBytes * kBlockBytes;
+    const std::uintptr_t first = RoundUp(start, kBlockBytes);
+    const std::uintptr_t end = RoundDown(start + entries.capacity() * sizeof(Entry), kBlockBytes);
     if (end > first)
         ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);   // advice only
     readying.emplace(entries.data() + entries.size(), (entries.capacity() - entries.size()) * sizeof(Entry));

@@ -1,5 +1,7 @@
 #include "components/HeldFileBytes.h"
 
+#include "components/Pages.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
@@ -12,35 +14,32 @@
 
 namespace {
 
-// Huge pages on x86-64 and arm64 with 4 KiB pages: the copy is made in them, and both regions
-// start on one so that the copy moves over the mapping as whole huge pages.
-constexpr std::size_t kHugePage = 2 << 20;
 // The copy checks between steps whether it is still wanted, or wanted at once.
 constexpr std::size_t kCopyStep = 8 << 20;
 constexpr int kCopyNice = 19;
 
 std::size_t WholePages(std::size_t size)
 {
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    return (size + page - 1) / page * page;
+    return RoundUp(size, PageBytes());
 }
 
 // `length` bytes of address space starting on a huge page, with the given access; null when
-// there is none.
+// there is none. The copy is made in huge pages, and both regions start on one, so that the
+// copy moves over the mapping as whole huge pages.
 char* MapAligned(std::size_t length, int protection)
 {
     // Address space alone is not counted against the memory the system may hand out.
     const int noReserve = protection == PROT_NONE ? MAP_NORESERVE : 0;
-    void* const wide = ::mmap(nullptr, length + kHugePage, protection, MAP_PRIVATE | MAP_ANONYMOUS | noReserve, -1, 0);
+    void* const wide = ::mmap(nullptr, length + kHugePageBytes, protection, MAP_PRIVATE | MAP_ANONYMOUS | noReserve, -1, 0);
     if (wide == MAP_FAILED)
         return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(wide);
-    const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    const std::uintptr_t aligned = RoundUp(start, kHugePageBytes);
     if (aligned > start)
         ::munmap(wide, aligned - start);
     const std::uintptr_t tail = aligned + length;
-    if (start + length + kHugePage > tail)
-        ::munmap(reinterpret_cast<void*>(tail), start + length + kHugePage - tail);
+    if (start + length + kHugePageBytes > tail)
+        ::munmap(reinterpret_cast<void*>(tail), start + length + kHugePageBytes - tail);
     return reinterpret_cast<char*>(aligned);
 }
 
@@ -80,7 +79,7 @@ std::unique_ptr<HeldFileBytes> HeldFileBytes::Hold(int fd, std::size_t size)
         return nullptr;
     }
     ::madvise(copy, mapped, MADV_HUGEPAGE);   // advice only
-    auto held = std::unique_ptr<HeldFileBytes>(new HeldFileBytes(own, bytes, size, mapped, copy));
+    auto held = std::unique_ptr<HeldFileBytes>(new HeldFileBytes(own, bytes, size, copy));
     // A kernel that cannot make pages present with an answer (before 5.14) would answer a
     // failed read of the file with a signal that ends the program: such a file is read.
     if (!held->MakePresent(0, 1))
@@ -90,13 +89,12 @@ std::unique_ptr<HeldFileBytes> HeldFileBytes::Hold(int fd, std::size_t size)
 
 bool HeldFileBytes::MakePresent(std::size_t offset, std::size_t length) const
 {
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t first = offset / page * page;
+    const std::size_t first = RoundDown(offset, PageBytes());
     return ::madvise(bytes + first, WholePages(offset + length) - first, MADV_POPULATE_READ) == 0;
 }
 
-HeldFileBytes::HeldFileBytes(int fd, char* mappedBytes, std::size_t byteCount, std::size_t mappedLength, char* room)
-    : file(fd), bytes(mappedBytes), size(byteCount), mapped(mappedLength), copy(room)
+HeldFileBytes::HeldFileBytes(int fd, char* mappedBytes, std::size_t byteCount, char* room)
+    : file(fd), bytes(mappedBytes), size(byteCount), copy(room)
 {
 }
 
@@ -106,9 +104,9 @@ HeldFileBytes::~HeldFileBytes()
         copier.request_stop();
         copier.join();
     }
-    ::munmap(bytes, mapped);
+    ::munmap(bytes, WholePages(size));
     if (copy)
-        ::munmap(copy, mapped);
+        ::munmap(copy, WholePages(size));
     if (file >= 0)
         ::close(file);
 }
@@ -150,6 +148,7 @@ void HeldFileBytes::CopyRest(const std::stop_token& stop)
     }
     // The rest of the last page is zero in both. Should the move fail, the file stays held, so
     // that its bytes still cannot change.
+    const std::size_t mapped = WholePages(size);
     if (::mremap(copy, mapped, mapped, MREMAP_MAYMOVE | MREMAP_FIXED, bytes) == MAP_FAILED)
         return;
     copy = nullptr;

@@ -41,13 +41,12 @@ public:
     void LetFileGo();
 
 private:
-    HeldFileBytes(int fd, char* bytes, std::size_t size, std::size_t mapped, char* copy);
+    HeldFileBytes(int fd, char* bytes, std::size_t size, char* copy);
     void CopyRest(const std::stop_token& stop);
 
     int file;                // a descriptor of its own: the lease lasts as long as it is open
-    char* bytes;
+    char* bytes;             // mapped in whole pages
     std::size_t size;
-    std::size_t mapped;      // the mapping's length, whole pages
     char* copy;              // room for the copy, reserved with the mapping, moved over it when done
     std::size_t copied = 0;  // bytes copied so far
     std::jthread copier;     // last: stopped and joined before the rest goes

@@ -1,14 +1,15 @@
 #include "components/PagesFaultIn.h"
 
+#include "components/Pages.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr std::size_t kLeast = 2 << 20;
-constexpr std::size_t kStep = 2 << 20; // a huge page: the stop is asked for at least this often
+constexpr std::size_t kStep = kHugePageBytes; // the stop is asked for at least this often
 
 } // namespace
 
@@ -16,9 +17,8 @@ PagesFaultIn::PagesFaultIn(void* start, std::size_t size)
 {
     if (size < kLeast)
         return;
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto first = reinterpret_cast<std::uintptr_t>(start) / page * page;
-    const auto end = (reinterpret_cast<std::uintptr_t>(start) + size + page - 1) / page * page;
+    const std::uintptr_t first = RoundDown(reinterpret_cast<std::uintptr_t>(start), PageBytes());
+    const std::uintptr_t end = RoundUp(reinterpret_cast<std::uintptr_t>(start) + size, PageBytes());
     worker = std::jthread([first, end](std::stop_token stop) {
         for (std::uintptr_t at = first; at < end && !stop.stop_requested(); at += kStep) {
             // The pages at both ends hold bytes of the memory, so they are mapped.
