@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             model.push_back({std::move(bytes), width});
             break;
         }
-        case 1: {   // a long entry, up to past one block of the store (2 MiB)
+        case 1: {   // a long entry, up to past one block of the store (1 MiB)
             const std::size_t length = static_cast<std::size_t>(program.Byte() % 48) * 65536 + program.Byte();
             if (held + length > kMostHeld)
                 break;
@@ -104,9 +104,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 model.clear();
             }
             break;
-        case 5:
-            store.Reserve(program.Byte());
+        case 5: {   // a run of short entries, as a list file's block hands them on
+            std::vector<std::string> run(program.Byte() % 16);
+            for (std::string& bytes : run)
+                bytes = program.Bytes(program.Byte() % 32);
+            const std::vector<std::string_view> views(run.begin(), run.end());
+            store.Append(views, -1);
+            for (std::string& bytes : run)
+                model.push_back({std::move(bytes), -1});
             break;
+        }
         case 6:
             if (!model.empty()) {
                 const std::size_t index = program.Number() % model.size();

@@ -6,17 +6,12 @@
 
 namespace {
 
-// A list file read straight into the play list: its bytes into room the list keeps, and each
-// line appended where it was read, with no copy.
+// A list file's lines appended to the play list as they are read, a block's lines at a time.
 class ReadIntoList final : public TListReading {
 public:
     explicit ReadIntoList(TTextListBox& target) : list(target) {}
-    char* Room(std::size_t size) override { return list.Room(size); }
-    bool TakesHeldBytes() const override { return true; }
-    void Keep(std::unique_ptr<HeldFileBytes> bytes) override { list.Keep(std::move(bytes)); }
-    void Expect(std::size_t moreLines) override { list.Reserve(moreLines); }
-    void Line(std::string_view line) override { list.AppendPlaced(line); }
-    void Lines(std::span<const std::string_view> lines) override { list.AppendPlaced(lines); }
+    void Line(std::string_view line) override { list.Append(std::span(&line, 1)); }
+    void Lines(std::span<const std::string_view> lines) override { list.Append(lines); }
 
 private:
     TTextListBox& list;
@@ -69,8 +64,6 @@ void TForm1::SalvaListaesecuzione1Click(TObject*)
         return;
     // Written from where the list keeps its entries: a long list is not copied to be saved.
     const auto entry = [this](std::size_t i) { return Lista->EntryBytes(static_cast<int>(i)); };
-    // A list just loaded may still hold the file it came from, which may be the one saved to.
-    Lista->LetListFilesGo();
     WriteListFile(ListFileName(SaveDialog1->FileName), TListEntries(Lista->Count(), entry));
 }
 

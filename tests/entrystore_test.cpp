@@ -1,10 +1,10 @@
 // The packed store of the play list's entries, over several blocks: what goes in comes out,
-// byte for byte and in order, through appends (also of bytes written in place), erasures that repack the blocks, moves and
-// clears, against a plain vector of strings doing the same.
+// byte for byte and in order, through appends (one at a time and in runs, as a list file's
+// block hands them on), erasures that repack the blocks, moves and clears, against a plain
+// vector of strings doing the same.
 #include "components/EntryStore.h"
 
 #include <gtest/gtest.h>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,25 +25,21 @@ std::string RandomEntry(std::mt19937& random, int serial)
     return entry;
 }
 
-// Writes lines (random entries, each made longer by `padding` bytes), each followed by CR LF,
-// into room the store gives and appends them there.
-void AppendInPlace(EntryStore& store, std::vector<std::string>& model, std::mt19937& random, int& serial, int lines,
-                   std::size_t padding)
+// Appends a run of random entries, each made longer by `padding` bytes, as views of one buffer
+// that goes away afterwards: the store keeps copies.
+void AppendRun(EntryStore& store, std::vector<std::string>& model, std::mt19937& random, int& serial, int lines,
+               std::size_t padding)
 {
     std::vector<std::string> added;
-    std::string data;
-    for (int i = 0; i < lines; ++i) {
+    for (int i = 0; i < lines; ++i)
         added.push_back(RandomEntry(random, serial++) + std::string(padding, 'p'));
-        data += added.back() + "\r\n";
+    {
+        const std::vector<std::string> buffer = added;
+        const std::vector<std::string_view> run(buffer.begin(), buffer.end());
+        store.Append(run, 0);
     }
-    char* const room = store.Room(data.size());
-    std::memcpy(room, data.data(), data.size());
-    const char* line = room;
-    for (std::string& entry : added) {
-        store.AppendPlaced({line, entry.size()}, 0);
-        line += entry.size() + 2;
+    for (std::string& entry : added)
         model.push_back(std::move(entry));
-    }
 }
 
 TEST(EntryStore, KeepsEveryEntryThroughLongRunsOfEdits)
@@ -63,10 +59,9 @@ TEST(EntryStore, KeepsEveryEntryThroughLongRunsOfEdits)
             store.Append(model.back(), 0);
             model.push_back(std::string(5 << 20, static_cast<char>('a' + step)));
             store.Append(model.back(), 0);
-            // Entries left where they were written, as a list file is read into the store: in
-            // room within the open block, and in room of several blocks of its own.
-            AppendInPlace(store, model, random, serial, 50, 0);
-            AppendInPlace(store, model, random, serial, 2000, 1500);
+            // Runs within the open block, and over several blocks.
+            AppendRun(store, model, random, serial, 50, 0);
+            AppendRun(store, model, random, serial, 2000, 1500);
             break;
         case 1:   // most of them erased, which packs the blocks again
             while (model.size() > 2000) {
@@ -90,27 +85,6 @@ TEST(EntryStore, KeepsEveryEntryThroughLongRunsOfEdits)
                 store.Clear();
             }
             break;
-        }
-        ExpectSame(store, model, step);
-    }
-}
-
-// Room reserved for a long run of entries is made present on another thread while entries go
-// in: outgrowing it, clearing the store or reserving again meanwhile loses nothing.
-TEST(EntryStore, ReservedRoomMadePresentMeanwhileChangesNothingStored)
-{
-    EntryStore store;
-    std::vector<std::string> model;
-    std::mt19937 random(7);
-    int serial = 0;
-    store.Reserve(1000000);
-    store.Clear();
-    ExpectSame(store, model, 0);
-    for (int step = 1; step <= 3; ++step) {
-        store.Reserve(300000);   // 4.8 MB of room: made present on a thread
-        for (int i = 0; i < 400000; ++i) {   // outgrows it, so the entries move
-            model.push_back(RandomEntry(random, serial++).substr(0, 12));
-            store.Append(model.back(), i);
         }
         ExpectSame(store, model, step);
     }

@@ -325,14 +325,14 @@ TEST(TextListBox, AnEntryOfMegabytesIsKeptWholeAndShownByItsStart)
     EXPECT_EQ(list.horizontalScrollBar()->maximum(), list.HorizontalExtent() - list.viewport()->width());
 }
 
-// A list file's entries are read in place during an update and measured when it ends, those
+// A list file's entries are appended in runs during an update and measured when it ends, those
 // the advances learnt so far give on a thread of their own, the rest (characters met for the
 // first time, text drawn shaped or decoded) on the window thread. They come one at a time or
 // in runs. Every width kept must be the entry's own: the extent, worked out
 // from the kept widths, is checked as the widest entries are deleted one after another.
-class EntriesReadInPlace : public testing::TestWithParam<std::size_t> {};
+class EntriesAppendedInRuns : public testing::TestWithParam<std::size_t> {};
 
-TEST_P(EntriesReadInPlace, KeepTheWidthsTheyMeasureAlone)
+TEST_P(EntriesAppendedInRuns, KeepTheWidthsTheyMeasureAlone)
 {
     const std::size_t run = GetParam();
     const std::vector<std::string> awkward = {
@@ -355,9 +355,7 @@ TEST_P(EntriesReadInPlace, KeepTheWidthsTheyMeasureAlone)
     TTextListBox list(nullptr);
     {
         const TListUpdate update(list);
-        char* const room = list.Room(data.size());
-        std::memcpy(room, data.data(), data.size());
-        const char* line = room;
+        const char* line = data.data();
         std::vector<std::string_view> lines;
         for (const std::string& entry : entries) {
             lines.emplace_back(line, entry.size());
@@ -365,10 +363,7 @@ TEST_P(EntriesReadInPlace, KeepTheWidthsTheyMeasureAlone)
         }
         for (std::size_t from = 0; from < lines.size(); from += run) {
             const auto some = std::span(lines).subspan(from, std::min(run, lines.size() - from));
-            if (run == 1)
-                list.AppendPlaced(some.front());
-            else
-                list.AppendPlaced(some);
+            list.Append(some);
         }
     }
     ASSERT_EQ(list.Entries(), entries);
@@ -382,7 +377,7 @@ TEST_P(EntriesReadInPlace, KeepTheWidthsTheyMeasureAlone)
         list.Delete(static_cast<int>(widest - now.begin()));
     }
 }
-INSTANTIATE_TEST_SUITE_P(TextListBox, EntriesReadInPlace, testing::Values(1, 1024, 30006),
+INSTANTIATE_TEST_SUITE_P(TextListBox, EntriesAppendedInRuns, testing::Values(1, 1024, 30006),
                          [](const auto& param) { return "RunsOf" + std::to_string(param.param); });
 
 // Clearing or changing the font while a list file is read in: the entries read before the
@@ -396,17 +391,11 @@ TEST(TextListBox, ClearAndFontChangeDuringAReadKeepTheWidthsRight)
     TTextListBox list(nullptr);
     {
         const TListUpdate update(list);
-        char* const room = list.Room(data.size());
-        std::memcpy(room, data.data(), data.size());
-        SplitListData({room, data.size()}, [&](std::string_view line) { lines.push_back(line); });
-        list.AppendPlaced(lines);
+        SplitListData(data, [&](std::string_view line) { lines.push_back(line); });
+        list.Append(lines);
         list.Clear();
         EXPECT_EQ(list.Count(), 0);
-        char* const again = list.Room(data.size());
-        std::memcpy(again, data.data(), data.size());
-        lines.clear();
-        SplitListData({again, data.size()}, [&](std::string_view line) { lines.push_back(line); });
-        list.AppendPlaced(lines);
+        list.Append(lines);
         QFont bigger = list.font();
         bigger.setPointSize(bigger.pointSize() + 6);
         list.setFont(bigger);
@@ -434,10 +423,8 @@ TEST_P(LongRunShownFirst, TheScrollRangeFollowsTheWidestEntry)
     std::vector<std::string_view> lines;
     {
         const TListUpdate update(list);
-        char* const room = list.Room(data.size());
-        std::memcpy(room, data.data(), data.size());
-        SplitListData({room, data.size()}, [&](std::string_view line) { lines.push_back(line); });
-        list.AppendPlaced(lines);
+        SplitListData(data, [&](std::string_view line) { lines.push_back(line); });
+        list.Append(lines);
     }
     EXPECT_EQ(list.model()->rowCount(), 60000) << "the rows are shown when the update ends";
     GetParam().change(list);
@@ -482,10 +469,9 @@ INSTANTIATE_TEST_SUITE_P(
                                              for (int i = 0; i < 60000; ++i)
                                                  more += "/v/" + std::to_string(i) + "\r";
                                              const TListUpdate update(other);
-                                             char* const room = other.Room(more.size());
-                                             std::memcpy(room, more.data(), more.size());
-                                             SplitListData({room, more.size()},
-                                                           [&](std::string_view line) { other.AppendPlaced(line); });
+                                             SplitListData(more, [&](std::string_view line) {
+                                                 other.Append(std::span(&line, 1));
+                                             });
                                          }}),
     [](const auto& param) { return std::string(param.param.name); });
 

@@ -3,38 +3,25 @@
 // CR LF. Entries are bytes and pass through unchanged in both directions.
 
 #include "components/Exceptions.h"
-#include "components/HeldFileBytes.h"
 #include "components/ListLineSplitter.h"
 
 #include <functional>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-// Where a list file is read to. The file's bytes are read once, into room the caller keeps, and
-// each line is handed on as a view of them: nothing is copied line by line, so a list of a
-// million lines or of one line of megabytes costs its bytes once.
+// Where a list file's lines go. The file is read in blocks of bounded size and each line is
+// handed on as a view of its block, valid during the call: whoever keeps a line copies what it
+// keeps, so a list costs what is kept of it and a few blocks more.
 class TListReading {
 public:
     virtual ~TListReading() = default;
-    // Room for the file's `size` bytes (at least 1). It must stay where it is for as long as
-    // the lines handed on are kept; the bytes after the last line are of no further use.
-    virtual char* Room(std::size_t size) = 0;
-    // Whether a big file's bytes may come as held bytes (see HeldFileBytes) rather than be read
-    // into room: no copy then comes before the lines.
-    virtual bool TakesHeldBytes() const { return false; }
-    // The held bytes, to be kept as the room is; the lines are views of them.
-    virtual void Keep(std::unique_ptr<HeldFileBytes> bytes) { static_cast<void>(bytes); }
-    // About how many more lines are coming, guessed once the first block is split: room for
-    // them can be made ready meanwhile.
-    virtual void Expect(std::size_t moreLines) { static_cast<void>(moreLines); }
-    // The next line, a view of the room.
+    // The next line.
     virtual void Line(std::string_view line) = 0;
     // The next lines, in their order: those of a block read, handed on together before the
-    // next block is read.
+    // next block is taken.
     virtual void Lines(std::span<const std::string_view> lines)
     {
         for (const std::string_view line : lines)
@@ -47,6 +34,11 @@ public:
 // is taken ends the reading and goes on to the caller. Failures raise EInOutError. Only a
 // regular file is read, and only up to the size it had when opened; anything else (a folder, a
 // device, a FIFO, a socket) is refused with "File access denied" (code 5) without waiting.
+// The file is opened and read on a thread of its own: a step of it (the open, a block) that
+// does not answer within the open's time (10 s) fails as a failed read does, EIO, which the
+// table gives as "I/O error 1117", and the caller goes on while that thread waits for the file.
+// On the window thread the window keeps painting meanwhile, its events held (TEventHold), and
+// EAbort comes when the program ends during the wait.
 void ReadListFile(const std::string& path, TListReading& reading);
 // The same, for a caller that takes what it keeps of each line during the call.
 void ReadListFile(const std::string& path, const TListLineSink& line);

@@ -1,21 +1,55 @@
-// Loading a list: the file's bytes read once into room the caller keeps, and split into lines
-// as they come in; or, for a big file a caller takes held (see HeldFileBytes), split where the
-// kernel already keeps them.
+// Loading a list: the file is opened and read in bounded blocks on a reader thread of its own,
+// a few blocks ahead, and each block is split into lines on the caller's thread as it comes.
+// The caller never waits for the file itself: a file that does not answer in time (a network
+// share that stopped answering) fails with the error of a failed read, and only the reader
+// thread stays behind with it.
 #include "components/ListFileParts.h"
-#include "components/PagesFaultIn.h"
 
+#ifndef SEQUORA_LIST_FILES_WITHOUT_QT
+#include "components/HelperThread.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#else
+#include <thread>
+#endif
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <cstdint>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <exception>
 #include <fcntl.h>
-#include <limits>
 #include <memory>
-#include <new>
+#include <mutex>
 #include <vector>
 
 using namespace listfile;
 
 namespace {
+
+// How long the file may take to answer each step (the open, each block): as long as a clip's
+// open may take. SEQUORA_LIST_TIMEOUT_MS sets it for the tests, which would otherwise wait
+// this long for each stalled file.
+constexpr int kAnswerMs = 10000;
+
+int AnswerMs()
+{
+    if (const char* set = std::getenv("SEQUORA_LIST_TIMEOUT_MS"))
+        if (const int ms = std::atoi(set); ms > 0)
+            return ms;
+    return kAnswerMs;
+}
+
+// Blocks read ahead of the splitting: enough that the reader is never the one waited for,
+// few enough that a list costs no more than a few blocks beyond what it keeps.
+constexpr std::size_t kBlocksAhead = 3;
+
+// Readers whose file stopped answering stay behind until it answers; past this many, a new
+// list fails at once, as a file that does not answer, rather than leave one more thread.
+constexpr int kMaxStuck = 16;
+std::atomic<int> readersRunning{0};
 
 // A list is opened without waiting: a FIFO would otherwise hold the open until something
 // writes to it. Only a regular file is read; what it is is asked of the open file itself.
@@ -33,27 +67,185 @@ FileDescriptor OpenListToRead(const std::string& path, struct stat& info)
     return file;
 }
 
+struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
+// What the reader thread and the caller share. The caller may give up on the reader long
+// before the reader's file answers: the reader then owns this alone, and its blocks with it.
+struct Reading {
+    std::mutex lock;
+    std::condition_variable changed;   // the reader waits on it for a free block
+#ifndef SEQUORA_LIST_FILES_WITHOUT_QT
+    TWaitWaker waker;                  // the window thread's wait for the next block
+#endif
+    std::condition_variable arrived;   // any other thread's wait for it
+    std::deque<Block> filled;
+    std::vector<Block> spare;
+    std::exception_ptr failure;        // why the reading ended early, once it has
+    bool ended = false;                // no more blocks will come
+    bool abandoned = false;            // the caller is gone: the reader stops at its next step
+
+    bool HasNews() const { return !filled.empty() || ended; }
+    void Tell()
+    {
+        arrived.notify_all();
+#ifndef SEQUORA_LIST_FILES_WITHOUT_QT
+        waker.Wake();
+#endif
+    }
+};
+
+void ReadBlocks(Reading& reading, const std::string& path)
+{
+    struct stat info;
+    const FileDescriptor file = OpenListToRead(path, info);
+    // A file that grows while it is read (a log, a file still being copied in) is read up to
+    // the size it had when it was opened, so that the read ends.
+    std::size_t left = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+    while (left > 0) {
+        Block block;
+        {
+            std::unique_lock guard(reading.lock);
+            reading.changed.wait(guard, [&] { return reading.abandoned || reading.filled.size() < kBlocksAhead; });
+            if (reading.abandoned)
+                return;
+            if (!reading.spare.empty()) {
+                block = std::move(reading.spare.back());
+                reading.spare.pop_back();
+            }
+        }
+        if (!block.bytes)
+            block.bytes = std::make_unique_for_overwrite<char[]>(kBlockSize);
+        ssize_t count;
+        do
+            count = ::read(file.Get(), block.bytes.get(), std::min(kBlockSize, left));
+        while (count < 0 && errno == EINTR);
+        if (count < 0)
+            throw ErrorFor(path, errno);
+        if (count == 0)
+            return; // the file shrank while it was read
+        block.size = static_cast<std::size_t>(count);
+        left -= block.size;
+        const std::lock_guard guard(reading.lock);
+        reading.filled.push_back(std::move(block));
+        reading.Tell();
+    }
+}
+
+// The reader's thread: one of the program's helper threads, which keep the termination signals
+// to the thread that reads them; a plain thread in the fuzz targets, which have no Qt.
+template <class Work>
+void StartReader(Work work)
+{
+#ifndef SEQUORA_LIST_FILES_WITHOUT_QT
+    StartHelperThread(std::move(work));
+#else
+    std::thread(std::move(work)).detach();
+#endif
+}
+
+// Takes the blocks of one list file from its reader, in their order.
+class BlockSource {
+public:
+    explicit BlockSource(const std::string& path) : reading(std::make_shared<Reading>()), answerMs(AnswerMs())
+    {
+        if (readersRunning.load() >= kMaxStuck)
+            throw ErrorFor(path, EIO);
+        ++readersRunning;
+        try {
+            StartReader([reading = reading, path] {
+                std::exception_ptr failure;
+                try {
+                    ReadBlocks(*reading, path);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                --readersRunning;
+                const std::lock_guard guard(reading->lock);
+                reading->failure = failure;
+                reading->ended = true;
+                reading->Tell();
+            });
+        } catch (...) {
+            --readersRunning;
+            throw;
+        }
+    }
+    ~BlockSource()
+    {
+        const std::lock_guard guard(reading->lock);
+        reading->abandoned = true;
+        reading->filled.clear();
+        reading->changed.notify_all();
+    }
+    BlockSource(const BlockSource&) = delete;
+    BlockSource& operator=(const BlockSource&) = delete;
+
+    // The next block; one without bytes once the file has ended. Throws what failed the
+    // reading, the error of a failed read when the file does not answer in time, and EAbort
+    // when the program ends meanwhile.
+    Block Next(const std::string& path)
+    {
+        if (!WaitForNews())
+            throw ErrorFor(path, EIO);
+        const std::lock_guard guard(reading->lock);
+        if (!reading->filled.empty()) {
+            Block block = std::move(reading->filled.front());
+            reading->filled.pop_front();
+            reading->changed.notify_all();
+            return block;
+        }
+        if (reading->failure)
+            std::rethrow_exception(reading->failure);
+        return {};
+    }
+    // A block split and no longer needed, for the reader to fill again.
+    void GiveBack(Block block)
+    {
+        const std::lock_guard guard(reading->lock);
+        reading->spare.push_back(std::move(block));
+    }
+
+private:
+    // The window thread keeps painting while it waits, with the window's events held;
+    // another thread (a test, a tool without a window) simply waits.
+    bool WaitForNews()
+    {
+        [[maybe_unused]] const auto news = [this] {
+            const std::lock_guard guard(reading->lock);
+            return reading->HasNews();
+        };
+#ifndef SEQUORA_LIST_FILES_WITHOUT_QT
+        const QCoreApplication* const application = QCoreApplication::instance();
+        if (application && QThread::currentThread() == application->thread())
+            return reading->waker.WaitUntil(news, answerMs);
+#endif
+        std::unique_lock guard(reading->lock);
+        return reading->arrived.wait_for(guard, std::chrono::milliseconds(answerMs), [this] { return reading->HasNews(); });
+    }
+
+    std::shared_ptr<Reading> reading;
+    const int answerMs;
+};
+
 // Splits the data a block at a time, while the block is still in the cache, and hands its
-// lines on in runs, which the list takes at a lower cost per line than one at a time. After
-// the first block, the reading is told about how many lines are still to come.
+// lines on in runs, which the list takes at a lower cost per line than one at a time.
 class BlockLines {
 public:
-    BlockLines(TListReading& taker, std::size_t dataSize) : reading(taker), size(dataSize)
-    {
-        lines.reserve(kLinesAtOnce);
-    }
+    explicit BlockLines(TListReading& taker) : reading(taker) { lines.reserve(kLinesAtOnce); }
     // Returns false once a 0x1A has ended the data.
     bool Feed(std::string_view block)
     {
+        current = block;
         const bool more = splitter.Feed(block);
         HandOn();
-        if (fed == 0 && more && block.size() < size)
-            reading.Expect(LinesStillToCome(block.size()));
-        fed += block.size();
         return more;
     }
     void Finish()
     {
+        current = {};
         splitter.Finish();
         HandOn();
     }
@@ -62,25 +254,16 @@ private:
     static constexpr std::size_t kLinesAtOnce = 1024;
     void HandOn()
     {
-        handedOn += lines.size();
         if (!lines.empty())
             reading.Lines(lines);
         lines.clear();
     }
-    // The rest of the data has lines as long as the first block's, give or take a fiftieth; but
-    // no fewer than 16 bytes a line, as the list makes their room present at once: a first
-    // block of empty lines before a long one would otherwise ask for many times the file's size.
-    std::size_t LinesStillToCome(std::size_t firstBlock) const
-    {
-        const std::size_t rest = size - firstBlock;
-        const double perByte = static_cast<double>(handedOn + 1) / static_cast<double>(firstBlock);
-        return std::min(static_cast<std::size_t>(perByte * static_cast<double>(rest) * 1.02), rest / 16);
-    }
-
     void Add(std::string_view line)
     {
         lines.push_back(line);
-        if (lines.size() == kLinesAtOnce)
+        // A line gathered over blocks is a view of the splitter's own text, valid only now.
+        const bool inBlock = line.data() >= current.data() && line.data() + line.size() <= current.data() + current.size();
+        if (lines.size() == kLinesAtOnce || !inBlock)
             HandOn();
     }
     // Called for each line without going through a std::function.
@@ -90,100 +273,36 @@ private:
     };
 
     TListReading& reading;
-    const std::size_t size;
-    std::size_t fed = 0;
-    std::size_t handedOn = 0;
+    std::string_view current;   // the block being split
     std::vector<std::string_view> lines;
     ListLineSplitter<Sink> splitter{Sink{this}};
 };
-
-// Below this size a file is read: holding and mapping it costs more than the copy saves.
-constexpr std::size_t kHoldLeast = 2 << 20;
-
-// A big file's held bytes split where they lie; the copy into the program's memory starts when
-// the lines are handed on, or when taking them fails.
-bool SplitHeld(int fd, const std::string& path, std::size_t size, TListReading& reading)
-{
-    if (size < kHoldLeast || !reading.TakesHeldBytes())
-        return false;
-    std::unique_ptr<HeldFileBytes> held = HeldFileBytes::Hold(fd, size);
-    if (!held)
-        return false;
-    HeldFileBytes& bytes = *held;
-    reading.Keep(std::move(held));
-    struct CopyAtTheEnd {
-        HeldFileBytes& bytes;
-        ~CopyAtTheEnd() { bytes.StartCopy(); }
-    } copy{bytes};
-    BlockLines lines(reading, bytes.Size());
-    for (std::size_t at = 0; at < bytes.Size(); at += kBlockSize) {
-        const std::size_t length = std::min(kBlockSize, bytes.Size() - at);
-        // A block the file system fails to give is an I/O error, as a failed read is; the
-        // lines before it stay.
-        if (!bytes.MakePresent(at, length))
-            throw ErrorFor(path, EIO);
-        if (!lines.Feed(std::string_view(bytes.Data() + at, length)))
-            return true; // a 0x1A ended the data
-    }
-    lines.Finish();
-    return true;
-}
 
 } // namespace
 
 void ReadListFile(const std::string& path, TListReading& reading)
 {
-    struct stat info;
-    const FileDescriptor file = OpenListToRead(path, info);
-    // A file that grows while it is read (a log, a file still being copied in) is read up to
-    // the size it had when it was opened, so that the read ends.
-    const auto size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
-    if (size == 0)
-        return;
-    if (size > std::numeric_limits<std::size_t>::max())
-        throw std::bad_alloc();
-    if (SplitHeld(file.Get(), path, static_cast<std::size_t>(size), reading))
-        return;
-    char* const room = reading.Room(static_cast<std::size_t>(size));
-    // The room is made present on another core while this one reads into it.
-    const PagesFaultIn faultIn(room, static_cast<std::size_t>(size));
-    BlockLines lines(reading, static_cast<std::size_t>(size));
-    // The lines of each block are handed on before the next is read, so that the lines read
-    // before a failure are already taken.
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t count = ::read(file.Get(), room + done, std::min<std::size_t>(kBlockSize, size - done));
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            // The line being read when the failure happened is not handed on.
-            throw ErrorFor(path, errno);
-        }
-        if (count == 0)
-            break; // the file shrank while it was read
-        if (!lines.Feed(std::string_view(room + done, static_cast<std::size_t>(count))))
+    BlockSource source(path);
+    BlockLines lines(reading);
+    // The lines of each block are handed on before the next is taken, so that the lines read
+    // before a failure are already taken; the line being read when it happened is not.
+    for (Block block = source.Next(path); block.bytes; block = source.Next(path)) {
+        if (!lines.Feed(std::string_view(block.bytes.get(), block.size)))
             return; // a 0x1A ended the data: the rest of the file is never read
-        done += static_cast<std::size_t>(count);
+        source.GiveBack(std::move(block));
     }
     lines.Finish();
 }
 
 void ReadListFile(const std::string& path, const TListLineSink& line)
 {
-    class OwnRoom final : public TListReading {
+    class Forward final : public TListReading {
     public:
-        explicit OwnRoom(const TListLineSink& line) : line_(line) {}
-        char* Room(std::size_t size) override
-        {
-            room_ = std::make_unique_for_overwrite<char[]>(size);
-            return room_.get();
-        }
+        explicit Forward(const TListLineSink& line) : line_(line) {}
         void Line(std::string_view line) override { line_(line); }
 
     private:
         const TListLineSink& line_;
-        std::unique_ptr<char[]> room_;
     } reading(line);
     ReadListFile(path, reading);
 }
-

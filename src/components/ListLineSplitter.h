@@ -1,8 +1,8 @@
 #pragma once
 // The lines of list data, by the reader's rules.
 
-#include <cassert>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 #if defined(__SSE2__)
@@ -38,12 +38,34 @@ inline const char* NextListStop(const char* at, const char* end)
     return end;
 }
 
-// Splits list data into lines as the reader does. The data comes in blocks of any size, each
-// one following the block before it in memory (the data stays where it is), and a line is
-// handed on as a view of it; the lines do not depend on where the blocks are cut. Lines end at
-// CR or CR LF (LF alone is text), the data ends at the first 0x1A, and a zero byte ends a
-// line's text. The sink is called with each line; a reader of a big list gives its own, which
-// is called without going through a std::function.
+// The first CR or 0x1A in [at, end), or end: the end of a line whose text a zero byte has
+// already ended, so that a run of zero bytes (a sparse file) is passed over as fast.
+inline const char* NextListLineEnd(const char* at, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i endOfData = _mm_set1_epi8(kListEndOfData);
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, endOfData));
+        if (const int found = _mm_movemask_epi8(stops))
+            return at + __builtin_ctz(static_cast<unsigned>(found));
+    }
+#endif
+    for (; at < end; ++at)
+        if (*at == '\r' || *at == kListEndOfData)
+            return at;
+    return end;
+}
+
+// Splits list data into lines as the reader does. The data comes in blocks of any size, from
+// anywhere in memory; the lines do not depend on where the blocks are cut. Lines end at CR or
+// CR LF (LF alone is text), the data ends at the first 0x1A, and a zero byte ends a line's
+// text. A line that lies within one block is handed on as a view of it; one that goes on over
+// blocks is gathered as it comes, only its text (nothing after a zero byte), and handed on
+// as a view of that. Either view is valid during the sink's call only. The sink is called with
+// each line; a reader of a big list gives its own, which is called without going through a
+// std::function.
 template <class Sink = TListLineSink>
 class ListLineSplitter {
 public:
@@ -55,32 +77,31 @@ public:
     // The end of the file: hands on a last line that has no line end.
     void Finish()
     {
-        if (!dataEnded_)
-            EndData(fedEnd_);
+        if (!dataEnded_ && goesOn_)
+            EndLine({});
+        dataEnded_ = true;
     }
 
 private:
     // Kept inside Feed's loop: a call per line is a tenth of a big list's splitting.
-    [[gnu::always_inline]] void EndLine(const char* lineEnd)
+    [[gnu::always_inline]] void EndLine(std::string_view lastPart)
     {
-        const char* const textEnd = textEnd_ ? textEnd_ : lineEnd;
-        const std::string_view text(lineStart_, static_cast<std::size_t>(textEnd - lineStart_));
-        lineStart_ = textEnd_ = nullptr;
-        line_(text);
-    }
-    // A line that has bytes before the end of the data is a line, also without a line end.
-    void EndData(const char* dataEnd)
-    {
-        dataEnded_ = true;
-        if (lineStart_ && lineStart_ != dataEnd)
-            EndLine(dataEnd);
+        textEnded_ = false;
+        if (!goesOn_) {
+            line_(lastPart);
+            return;
+        }
+        goesOn_ = false;
+        gathered_.append(lastPart);
+        line_(std::string_view(gathered_));
+        gathered_.clear();
     }
 
     Sink line_;
-    const char* lineStart_ = nullptr; // the unfinished line's first byte, if it has one yet
-    const char* textEnd_ = nullptr;   // where a zero byte ended the unfinished line's text
-    const char* fedEnd_ = nullptr;    // the end of the blocks fed so far
-    bool skipLineFeed_ = false;       // the last block ended in CR: an LF opening the next is dropped
+    std::string gathered_;        // the text so far of a line that began in an earlier block
+    bool goesOn_ = false;         // a line began in an earlier block and has not ended
+    bool textEnded_ = false;      // a zero byte ended the unfinished line's text
+    bool skipLineFeed_ = false;   // the last block ended in CR: an LF opening the next is dropped
     bool dataEnded_ = false;
 };
 
@@ -93,36 +114,42 @@ bool ListLineSplitter<Sink>::Feed(std::string_view block)
     const char* const end = at + block.size();
     if (at == end)
         return true;
-    assert(!lineStart_ || at == fedEnd_); // an unfinished line goes on where the last block ended
-    fedEnd_ = end;
     if (skipLineFeed_) {
         skipLineFeed_ = false;
         if (*at == '\n')
             ++at;
     }
     while (at < end) {
-        if (!lineStart_)
-            lineStart_ = at;
-        const char* const stop = NextListStop(at, end);
-        if (stop == end)
-            break; // the line goes on in the next block
-        switch (*stop) {
-        case '\0':
-            if (!textEnd_)
-                textEnd_ = stop;
-            at = stop + 1;
-            break;
-        case kListEndOfData:
-            EndData(stop);
-            return false;
-        default: // CR
-            EndLine(stop);
-            at = stop + 1;
-            if (at == end)
-                skipLineFeed_ = true;
-            else if (*at == '\n')
-                ++at;
+        // The line's text in this block is [at, textEnd); stop is where the line ends.
+        const char* textEnd = at;
+        const char* stop;
+        if (textEnded_) {
+            stop = NextListLineEnd(at, end);
+        } else {
+            stop = textEnd = NextListStop(at, end);
+            if (stop != end && *stop == '\0') {
+                textEnded_ = true;
+                stop = NextListLineEnd(stop + 1, end);
+            }
         }
+        if (stop == end) { // the line goes on in the next block
+            gathered_.append(at, static_cast<std::size_t>(textEnd - at));
+            goesOn_ = true;
+            return true;
+        }
+        if (*stop == kListEndOfData) {
+            // A line with bytes before the end of the data is a line, also without a line end.
+            if (goesOn_ || stop != at)
+                EndLine({at, static_cast<std::size_t>(textEnd - at)});
+            dataEnded_ = true;
+            return false;
+        }
+        EndLine({at, static_cast<std::size_t>(textEnd - at)});
+        at = stop + 1;
+        if (at == end)
+            skipLineFeed_ = true;
+        else if (*at == '\n')
+            ++at;
     }
     return true;
 }

@@ -84,17 +84,14 @@ public:
     }
 
     // The view learns of appended entries from ShowPending, in one step.
-    void Append(std::string_view entry, int width, bool placed)
+    void Append(std::string_view entry, int width)
     {
-        if (placed)
-            entries.AppendPlaced(entry, width);
-        else
-            entries.Append(entry, width);
+        entries.Append(entry, width);
         widest = std::max(widest, width);
     }
-    void AppendUnmeasured(std::span<const std::string_view> placed)
+    void AppendUnmeasured(std::span<const std::string_view> run)
     {
-        entries.AppendPlaced(placed, EntryWidths::kNotKnown);
+        entries.Append(run, EntryWidths::kNotKnown);
     }
 
     void ShowPending()
@@ -259,23 +256,18 @@ void TTextListBox::changeEvent(QEvent* event)
 
 int TTextListBox::Append(std::string_view entry)
 {
-    return AppendEntry(entry, false);
+    return AppendEntry(entry);
 }
 
-int TTextListBox::AppendPlaced(std::string_view entry)
-{
-    return AppendEntry(entry, true);
-}
-
-void TTextListBox::AppendPlaced(std::span<const std::string_view> entries)
+void TTextListBox::Append(std::span<const std::string_view> entries)
 {
     if (listModel->updateDepth == 0) {
         for (const std::string_view entry : entries)
-            AppendEntry(entry, true);
+            AppendEntry(entry);
         return;
     }
     SettleWidths();
-    // Entries read in place during an update (a list file) are measured when it ends, together.
+    // A run appended during an update (a list file) is measured when it ends, together.
     const std::size_t fit = std::min<std::size_t>(entries.size(), INT_MAX - listModel->entries.Size());
     try {
         listModel->AppendUnmeasured(entries.first(fit));
@@ -286,40 +278,14 @@ void TTextListBox::AppendPlaced(std::span<const std::string_view> entries)
         throw EOutOfResources();
 }
 
-char* TTextListBox::Room(std::size_t size)
-{
-    SettleWidths();
-    try {
-        return listModel->entries.Room(size);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfResources();
-    }
-}
-
-void TTextListBox::Keep(std::unique_ptr<HeldFileBytes> bytes)
-{
-    SettleWidths();
-    try {
-        listModel->entries.Keep(std::move(bytes));
-    } catch (const std::bad_alloc&) {
-        throw EOutOfResources();
-    }
-}
-
-void TTextListBox::LetListFilesGo()
-{
-    listModel->entries.LetFilesGo();
-}
-
-int TTextListBox::AppendEntry(std::string_view entry, bool placed)
+int TTextListBox::AppendEntry(std::string_view entry)
 {
     if (Count() == INT_MAX)
         throw EOutOfResources();
     SettleWidths();
-    // Entries read in place during an update (a list file) are measured when it ends, together.
-    const int width = placed && listModel->updateDepth > 0 ? EntryWidths::kNotKnown : TextWidth(entry);
+    const int width = TextWidth(entry);
     try {
-        listModel->Append(entry, width, placed);
+        listModel->Append(entry, width);
     } catch (const std::bad_alloc&) {
         throw EOutOfResources();
     }
@@ -335,16 +301,6 @@ int TTextListBox::AppendEntry(std::string_view entry, bool placed)
             Qt::QueuedConnection);
     }
     return Count() - 1;
-}
-
-void TTextListBox::Reserve(std::size_t moreEntries)
-{
-    SettleWidths();
-    try {
-        listModel->entries.Reserve(moreEntries);
-    } catch (const std::exception&) {
-        // Only a hint: without the room, the list grows as it goes.
-    }
 }
 
 // Shows the entries appended since the view last heard of them. A long run is measured on

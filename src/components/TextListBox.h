@@ -16,7 +16,6 @@
 class TextListModel;
 class EntryWidths;
 class PendingWidths;
-class HeldFileBytes;
 
 using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& Files)>;
 
@@ -36,29 +35,13 @@ public:
 
     // Adds a new last entry and returns its position; EOutOfResources when no more fit.
     int Append(std::string_view entry);
-    // Room for `size` bytes that the list keeps for as long as it holds entries in it, to be
-    // filled in place (a list file is read straight into it); EOutOfResources without memory.
-    char* Room(std::size_t size);
-    // Keeps a list file's held bytes as it keeps room (see HeldFileBytes); EOutOfResources
-    // without memory.
-    void Keep(std::unique_ptr<HeldFileBytes> bytes);
-    // Waits until no entry needs the list file it was read from any more, so that the file can
-    // be written.
-    void LetListFilesGo();
-    // As Append, for an entry whose bytes lie in room the list gave: they are not copied.
-    // Within an update, such entries are measured when it ends, all together.
-    int AppendPlaced(std::string_view entry);
-    // As AppendPlaced, for a run of entries; those that fit are appended before
-    // EOutOfResources.
-    void AppendPlaced(std::span<const std::string_view> entries);
+    // As Append, for a run of entries (the lines of a list file); those that fit are appended
+    // before EOutOfResources. Within an update, they are measured when it ends, all together.
+    void Append(std::span<const std::string_view> entries);
     void Delete(int index);
     // Takes the entry at `from` out and puts it back at `to`, counted after the removal.
     void Move(int from, int to);
     void Clear();
-
-    // Makes room for that many more entries, so that a long run of appends does not move the
-    // list in memory as it grows; room that is never used costs no memory.
-    void Reserve(std::size_t moreEntries);
 
     // Appends made between these two reach the view as one insertion (appends outside them do
     // too, at the next turn of the event loop).
@@ -99,7 +82,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    int AppendEntry(std::string_view entry, bool placed);
+    int AppendEntry(std::string_view entry);
     void ShowAppended();
     void SettleWidths();
     void KeepCurrentEntry();

@@ -1,4 +1,4 @@
-#include "devices/HelperThread.h"
+#include "components/HelperThread.h"
 
 #include "components/Events.h"
 #include "components/Exceptions.h"
