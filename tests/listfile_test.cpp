@@ -241,6 +241,10 @@ std::vector<ReaderCase> ReaderCases()
         {"non-UTF-8 bytes unchanged", "\xff\xfe\x80\xe8.avi\r\n", {"\xff\xfe\x80\xe8.avi"}},
         {"a 100k line reads whole", longLine + "\r\ny", {longLine, "y"}},
         {"line ends astride read blocks", manyBytes, manyEntries},
+        // Lines over several 1 MiB blocks: gathered whole, or up to their zero byte only.
+        {"a 3 MB line over blocks", std::string(3 << 20, 'w') + "\r\nz", {std::string(3 << 20, 'w'), "z"}},
+        {"zero bytes over blocks", "ab" + std::string(3 << 20, '\0') + "cd\r\ny", {"ab", "y"}},
+        {"a sparse file's zero bytes", std::string(3 << 20, '\0'), {""}},
     };
 }
 

@@ -2,16 +2,54 @@
 
 #include "components/Events.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <memory>
 
 namespace {
+
+// The icons and type names of the files a dialog lists, from their names alone. Qt's own
+// provider asks the file's content when its name does not tell (the MIME sniffing): a file
+// on a share that stopped answering, or one such as /proc/kmsg whose read waits for data,
+// would then hold the dialog's gatherer or the window thread itself for good.
+class IconsByName final : public QAbstractFileIconProvider {
+public:
+    IconsByName() { setOptions(DontUseCustomDirectoryIcons); }
+    QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return icon(Folder);
+        const QMimeType mime = MimeByName(info);
+        QIcon found = QIcon::fromTheme(mime.iconName());
+        if (found.isNull())
+            found = QIcon::fromTheme(mime.genericIconName());
+        return found.isNull() ? icon(File) : found;
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return QAbstractFileIconProvider::type(info);   // a folder's name says nothing of it
+        return MimeByName(info).comment();
+    }
+
+private:
+    QMimeType MimeByName(const QFileInfo& info) const
+    {
+        return mimes.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    }
+    QMimeDatabase mimes;
+};
 
 void CentreOnScreen(QWidget& box)
 {
@@ -22,6 +60,16 @@ void CentreOnScreen(QWidget& box)
 
 class QtDialogHost final : public DialogHost {
 public:
+    // Qt's file dialog keeps its history and last folder in the user's settings of Qt
+    // (~/.config/QtProject.conf). The program's dialogs remember their last name for the run
+    // only, as the dialogs themselves do: the settings Qt writes for all its programs are
+    // pointed where nothing can be written, so the dialogs neither read nor write them.
+    QtDialogHost()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, "/dev/null");
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, "/dev/null");
+    }
+
     std::optional<FileDialogAnswer> ChooseFile(const FileDialogRequest& request) override
     {
         QWidget* const owner = Owner();
@@ -35,6 +83,7 @@ public:
         // overwrite question, no extension added, no existence check, and name filters that
         // ignore letter case (the file model's default).
         dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+        dialog.setIconProvider(&iconsByName);
         dialog.setNameFilters(request.nameFilters);
         if (request.filterIndex >= 0 && request.filterIndex < request.nameFilters.size())
             dialog.selectNameFilter(request.nameFilters.at(request.filterIndex));
@@ -84,10 +133,9 @@ private:
         return active && active == finished ? finished->parentWidget() : active;
     }
 
-    // The last file dialog, deleted when the next one opens or with its window: Qt's dialog
-    // writes its settings as it goes, syncing them to disk twice, which would otherwise hold
-    // back what the answer does (a list loaded and painted) by as long.
+    // The last file dialog, deleted when the next one opens or with its window.
     QPointer<QFileDialog> finished;
+    IconsByName iconsByName;
 };
 
 DialogHost* installed = nullptr;

@@ -57,8 +57,14 @@ void EntryStore::Append(std::string_view bytes, int width)
     Append(std::span(&bytes, 1), width);
 }
 
+// A run that lies in order in one buffer (the lines of a block read) is copied in one piece
+// when little in it is not kept (line ends; the rest of a line after its zero byte), so that
+// a million entries cost a few thousand copies rather than a million; any other run, entry by
+// entry.
 void EntryStore::Append(std::span<const std::string_view> run, int width)
 {
+    if (run.size() > 1 && AppendInOnePiece(run, width))
+        return;
     for (const std::string_view bytes : run) {
         if (bytes.size() > std::numeric_limits<uint32_t>::max())
             throw std::bad_alloc();
@@ -66,6 +72,31 @@ void EntryStore::Append(std::span<const std::string_view> run, int width)
         entries.push_back({place, static_cast<uint32_t>(bytes.size()), width});
         held += bytes.size();
     }
+}
+
+bool EntryStore::AppendInOnePiece(std::span<const std::string_view> run, int width)
+{
+    std::size_t kept = 0;
+    const char* end = run.front().data();
+    for (const std::string_view bytes : run) {
+        if (bytes.data() < end || bytes.size() > std::numeric_limits<uint32_t>::max())
+            return false;
+        end = bytes.data() + bytes.size();
+        kept += bytes.size();
+    }
+    const char* const start = run.front().data();
+    const auto span = static_cast<std::size_t>(end - start);
+    if (span > 2 * kept + 2 * run.size())
+        return false;
+    entries.reserve(entries.size() + run.size());
+    char* const place = Take(span);
+    if (span > 0)
+        std::memcpy(place, start, span);
+    for (const std::string_view bytes : run)
+        entries.push_back({place + (bytes.data() - start), static_cast<uint32_t>(bytes.size()), width});
+    held += kept;
+    dropped += span - kept;
+    return true;
 }
 
 void EntryStore::Erase(std::size_t index)

@@ -37,6 +37,7 @@ private:
         int32_t width;
     };
     char* Take(std::size_t bytes);
+    bool AppendInOnePiece(std::span<const std::string_view> run, int width);
     char* Place(std::string_view bytes);
     void Repack();
 

@@ -33,14 +33,22 @@ FileDescriptor OpenListToReplace(const std::string& target, struct stat& existin
 // The fallback for a list the user may write in a folder where no new file can be made (a
 // read-only folder, or a sticky one such as /tmp where the list is another user's): such lists
 // were saved before the atomic save came, and users keep shared lists that way, so the list is
-// rewritten in place. Not atomic: a failure part-way leaves what was written, as a plain
-// overwrite of the file does; a request to end the program waits for the rewrite to finish.
+// rewritten in place. The disk's room for the new list is taken first, before any byte is
+// overwritten, so that a full disk fails the save with the old list whole; the old list is cut
+// to the new one's length only once the new one is written. Not atomic: a failure of the disk
+// part-way leaves what was written; a request to end the program waits for the rewrite.
 void RewriteInPlace(FileDescriptor& list, const std::string& target, const TListEntries& entries)
 {
     const TUncutStep uncut;
-    if (::ftruncate(list.Get(), 0) != 0)
+    const std::size_t size = ListBytes(entries);
+    // A file system that cannot set room aside (EOPNOTSUPP) is written as it is: its old bytes
+    // are still overwritten before the list is cut.
+    if (size > 0 && ::fallocate(list.Get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
+        errno != EOPNOTSUPP)
         throw ErrorFor(target, errno);
     WriteEntries(list.Get(), target, entries);
+    if (::ftruncate(list.Get(), static_cast<off_t>(size)) != 0 || ::fsync(list.Get()) != 0)
+        throw ErrorFor(target, errno);
     if (list.Close() != 0)
         throw ErrorFor(target, errno);
 }

@@ -58,7 +58,9 @@ EInOutError NotARegularFile();
 void RequireRegularFile(int fd, const std::string& path, struct stat& info);
 bool SameFile(const struct stat& a, const struct stat& b);
 
-// Writing (ListFileWriter.cpp): the list's bytes, each entry followed by CR LF, made durable.
+// Writing (ListFileWriter.cpp): the list's bytes, each entry followed by CR LF, made durable;
+// and how many they are.
+std::size_t ListBytes(const TListEntries& entries);
 void WriteEntries(int fd, const std::string& path, const TListEntries& entries);
 
 // Temporary files of a save (TemporaryListFiles.cpp).

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -258,11 +259,16 @@ private:
             reading.Lines(lines);
         lines.clear();
     }
+    // The lines of a run all lie in the block, in order. A line gathered over blocks is a view
+    // of the splitter's own text, valid only now: it goes on alone, at once.
     void Add(std::string_view line)
     {
+        const std::less<const char*> before;
+        const bool inBlock = !before(line.data(), current.data()) &&
+                             !before(current.data() + current.size(), line.data() + line.size());
+        if (!inBlock)
+            HandOn();
         lines.push_back(line);
-        // A line gathered over blocks is a view of the splitter's own text, valid only now.
-        const bool inBlock = line.data() >= current.data() && line.data() + line.size() <= current.data() + current.size();
         if (lines.size() == kLinesAtOnce || !inBlock)
             HandOn();
     }

@@ -57,13 +57,18 @@ private:
 
 namespace listfile {
 
-// Writes the list's bytes and makes them durable.
-void WriteEntries(int fd, const std::string& path, const TListEntries& entries)
+std::size_t ListBytes(const TListEntries& entries)
 {
     std::size_t total = 0;
     for (std::size_t i = 0; i < entries.Count(); ++i)
         total += entries[i].size() + 2;
-    BlockWriter writer(fd, path, total);
+    return total;
+}
+
+// Writes the list's bytes and makes them durable.
+void WriteEntries(int fd, const std::string& path, const TListEntries& entries)
+{
+    BlockWriter writer(fd, path, ListBytes(entries));
     for (std::size_t i = 0; i < entries.Count(); ++i) {
         writer.Append(entries[i]);
         writer.Append("\r\n");
