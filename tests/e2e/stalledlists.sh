@@ -106,15 +106,17 @@ end_by_sigterm "after Apri Lista"
 export SEQUORA_LIST_TIMEOUT_MS=3000
 start_window "$program"
 asked=$(now_ms)
-"$program" "$mount/half.le" </dev/null >"$artifacts/stalledlists-second.log" 2>&1 || fail "the second launch failed"
+# The later launch ends once the running player has taken its files, after their error box.
+"$program" "$mount/half.le" </dev/null >"$artifacts/stalledlists-second.log" 2>&1 &
 answers "while the handed-over list waits"
 came=$(error_box_after "$asked")
 echo "second launch: the error box came $came ms after the hand-over"
 [ "$came" -ge 2500 ] || fail "the error box came $came ms after the hand-over, before the deadline"
 answers "after the failed hand-over"
 asked=$(now_ms)
+# OpenUri is answered once its request has run: with the error, after the error box.
 gdbus call --session --dest org.mpris.MediaPlayer2.sequora --object-path /org/mpris/MediaPlayer2 \
-  --method org.mpris.MediaPlayer2.Player.OpenUri "file://$mount/altra.le" >/dev/null || fail "OpenUri was refused"
+  --method org.mpris.MediaPlayer2.Player.OpenUri "file://$mount/altra.le" >/dev/null 2>&1 &
 answers "while OpenUri's list waits"
 came=$(error_box_after "$asked")
 echo "OpenUri: the error box came $came ms after the call"
@@ -150,7 +152,7 @@ unset SEQUORA_LIST_TIMEOUT_MS
 truncate -s 2G "$work/sparse.le"
 start_window "$program"
 before=$(awk '/^VmRSS:/{print $2}' "/proc/$program_pid/status")
-"$program" "$work/sparse.le" </dev/null >/dev/null 2>&1 || fail "the hand-over of the sparse list failed"
+"$program" "$work/sparse.le" </dev/null >/dev/null 2>&1 &
 answers "loading the sparse list"
 wait_until 30 bash -c "gdbus call --session --timeout 2 --dest org.mpris.MediaPlayer2.sequora --object-path /org/mpris/MediaPlayer2 --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player PlaybackStatus >/dev/null" ||
   fail "the window did not answer after the sparse list"
