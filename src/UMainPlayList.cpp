@@ -12,6 +12,10 @@ public:
     explicit ReadIntoList(TTextListBox& target) : list(target) {}
     void Line(std::string_view line) override { list.Append(std::span(&line, 1)); }
     void Lines(std::span<const std::string_view> lines) override { list.Append(lines); }
+    void LinesOf(ByteBlock& block, std::size_t size, std::span<const std::string_view> lines) override
+    {
+        list.Append(block, size, lines);
+    }
 
 private:
     TTextListBox& list;

@@ -13,20 +13,7 @@ namespace {
 // untouched cost no memory.
 constexpr std::size_t kBlockBytes = 1 << 20;
 
-EntryStore::Block NewBlock(std::size_t bytes)
-{
-    EntryStore::Block block(static_cast<char*>(std::malloc(bytes)));
-    if (!block)
-        throw std::bad_alloc();
-    return block;
-}
-
 } // namespace
-
-void EntryStore::BlockFree::operator()(char* block) const
-{
-    std::free(block);
-}
 
 // Bytes go into the open block; a block that cannot take them is left with its rest unused,
 // and bytes bigger than a block get a block of their own, its rest open for what follows.
@@ -34,7 +21,7 @@ char* EntryStore::Take(std::size_t bytes)
 {
     if (bytes > room) {
         const std::size_t size = std::max(bytes, kBlockBytes);
-        blocks.push_back(NewBlock(size));
+        blocks.push_back(NewByteBlock(size));
         free = blocks.back().get();
         room = size;
     }
@@ -74,29 +61,64 @@ void EntryStore::Append(std::span<const std::string_view> run, int width)
     }
 }
 
-bool EntryStore::AppendInOnePiece(std::span<const std::string_view> run, int width)
+// A block is kept as it is only when at least half of it is entries: a block that is mostly
+// line ends or bytes after a zero (a sparse file) has its few entries copied out instead, so
+// the store costs what it keeps.
+void EntryStore::Append(ByteBlock& block, std::size_t blockSize, std::span<const std::string_view> run, int width)
 {
-    std::size_t kept = 0;
+    const OnePiece piece = OnePieceOf(run);
+    if (!piece.fits || 2 * piece.kept < blockSize) {
+        Append(run, width);
+        return;
+    }
+    blocks.reserve(blocks.size() + 1);
+    AppendWhere(run, run.front().data(), piece, width);
+    blocks.push_back(std::move(block));
+}
+
+// Whether the run lies in order in one buffer with little in it that is not kept, and how many
+// of its bytes are entries.
+EntryStore::OnePiece EntryStore::OnePieceOf(std::span<const std::string_view> run)
+{
+    OnePiece piece;
+    if (run.empty())
+        return piece;
     const char* end = run.front().data();
     for (const std::string_view bytes : run) {
         if (bytes.data() < end || bytes.size() > std::numeric_limits<uint32_t>::max())
-            return false;
+            return piece;
         end = bytes.data() + bytes.size();
-        kept += bytes.size();
+        piece.kept += bytes.size();
     }
-    const char* const start = run.front().data();
-    const auto span = static_cast<std::size_t>(end - start);
-    if (span > 2 * kept + 2 * run.size())
+    piece.span = static_cast<std::size_t>(end - run.front().data());
+    piece.fits = piece.span <= 2 * piece.kept + 2 * run.size();
+    return piece;
+}
+
+bool EntryStore::AppendInOnePiece(std::span<const std::string_view> run, int width)
+{
+    const OnePiece piece = OnePieceOf(run);
+    if (!piece.fits)
         return false;
-    entries.reserve(entries.size() + run.size());
-    char* const place = Take(span);
-    if (span > 0)
-        std::memcpy(place, start, span);
+    char* const place = Take(piece.span);
+    if (piece.span > 0)
+        std::memcpy(place, run.front().data(), piece.span);
+    AppendWhere(run, place, piece, width);
+    return true;
+}
+
+// The run's entries, their bytes at `place` laid out as in the run's buffer.
+void EntryStore::AppendWhere(std::span<const std::string_view> run, const char* place, const OnePiece& piece, int width)
+{
+    // Grown as push_back grows it, geometrically: a reserve of just this run's room at each
+    // run would move the whole list once per run.
+    if (const std::size_t needed = entries.size() + run.size(); needed > entries.capacity())
+        entries.reserve(std::max(needed, 2 * entries.capacity()));
+    const char* const start = run.front().data();
     for (const std::string_view bytes : run)
         entries.push_back({place + (bytes.data() - start), static_cast<uint32_t>(bytes.size()), width});
-    held += kept;
-    dropped += span - kept;
-    return true;
+    held += piece.kept;
+    dropped += piece.span - piece.kept;
 }
 
 void EntryStore::Erase(std::size_t index)
@@ -132,7 +154,7 @@ void EntryStore::Clear()
 // Into one block of just the entries' bytes; without the memory for it, the holes stay.
 void EntryStore::Repack()
 {
-    Block packed(static_cast<char*>(std::malloc(std::max<std::size_t>(held, 1))));
+    ByteBlock packed(static_cast<char*>(std::malloc(std::max<std::size_t>(held, 1))));
     if (!packed)
         return;
     char* place = packed.get();

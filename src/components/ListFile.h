@@ -2,6 +2,7 @@
 // The ".le" play list files: plain text, one entry per line, each line's bytes followed by
 // CR LF. Entries are bytes and pass through unchanged in both directions.
 
+#include "components/ByteBlock.h"
 #include "components/Exceptions.h"
 #include "components/ListLineSplitter.h"
 
@@ -26,6 +27,15 @@ public:
     {
         for (const std::string_view line : lines)
             Line(line);
+    }
+    // The lines that lie in one block as read, `size` bytes of it, handed on together with the
+    // block: a taker that keeps them may take the block itself (move from it) rather than copy
+    // them out of it. The lines are in order and come before the block's line that goes on.
+    virtual void LinesOf(ByteBlock& block, std::size_t size, std::span<const std::string_view> lines)
+    {
+        (void)block;
+        (void)size;
+        Lines(lines);
     }
 };
 

@@ -47,6 +47,12 @@ int AnswerMs()
 // few enough that a list costs no more than a few blocks beyond what it keeps.
 constexpr std::size_t kBlocksAhead = 3;
 
+#ifndef SEQUORA_LIST_FILES_WITHOUT_QT
+// How long the window thread waits for a block without turning its event loop: short enough
+// that nobody sees the window stop painting.
+constexpr int kUnseenWaitMs = 50;
+#endif
+
 // Readers whose file stopped answering stay behind until it answers; past this many, a new
 // list fails at once, as a file that does not answer, rather than leave one more thread.
 constexpr int kMaxStuck = 16;
@@ -69,7 +75,7 @@ FileDescriptor OpenListToRead(const std::string& path, struct stat& info)
 }
 
 struct Block {
-    std::unique_ptr<char[]> bytes;
+    ByteBlock bytes;
     std::size_t size = 0;
 };
 
@@ -118,7 +124,7 @@ void ReadBlocks(Reading& reading, const std::string& path)
             }
         }
         if (!block.bytes)
-            block.bytes = std::make_unique_for_overwrite<char[]>(kBlockSize);
+            block.bytes = NewByteBlock(kBlockSize);
         ssize_t count;
         do
             count = ::read(file.Get(), block.bytes.get(), std::min(kBlockSize, left));
@@ -218,59 +224,55 @@ private:
             const std::lock_guard guard(reading->lock);
             return reading->HasNews();
         };
+        const auto waitHere = [this](int ms) {
+            std::unique_lock guard(reading->lock);
+            return reading->arrived.wait_for(guard, std::chrono::milliseconds(ms), [this] { return reading->HasNews(); });
+        };
 #ifndef SEQUORA_LIST_FILES_WITHOUT_QT
+        // A block that comes at once (the file is in the cache, on a local disk) is waited for
+        // here, unseen: a turn of the event loop for each block would cost more than its read.
+        // The window thread turns to the event loop only for a file that is slow to answer.
         const QCoreApplication* const application = QCoreApplication::instance();
         if (application && QThread::currentThread() == application->thread())
-            return reading->waker.WaitUntil(news, answerMs);
+            return waitHere(std::min(kUnseenWaitMs, answerMs)) || reading->waker.WaitUntil(news, answerMs);
 #endif
-        std::unique_lock guard(reading->lock);
-        return reading->arrived.wait_for(guard, std::chrono::milliseconds(answerMs), [this] { return reading->HasNews(); });
+        return waitHere(answerMs);
     }
 
     std::shared_ptr<Reading> reading;
     const int answerMs;
 };
 
-// Splits the data a block at a time, while the block is still in the cache, and hands its
-// lines on in runs, which the list takes at a lower cost per line than one at a time.
+// Splits the data a block at a time, while the block is still in the cache, and hands the
+// block's lines on together with the block, which the taker may keep rather than copy them.
 class BlockLines {
 public:
-    explicit BlockLines(TListReading& taker) : reading(taker) { lines.reserve(kLinesAtOnce); }
-    // Returns false once a 0x1A has ended the data.
-    bool Feed(std::string_view block)
+    explicit BlockLines(TListReading& taker) : reading(taker) {}
+    // Returns false once a 0x1A has ended the data. The block may be taken meanwhile.
+    bool Feed(Block& block)
     {
-        current = block;
-        const bool more = splitter.Feed(block);
-        HandOn();
+        current = std::string_view(block.bytes.get(), block.size);
+        const bool more = splitter.Feed(current);
+        if (!lines.empty())
+            reading.LinesOf(block.bytes, block.size, lines);
+        lines.clear();
+        current = {};
         return more;
     }
-    void Finish()
-    {
-        current = {};
-        splitter.Finish();
-        HandOn();
-    }
+    void Finish() { splitter.Finish(); }
 
 private:
-    static constexpr std::size_t kLinesAtOnce = 1024;
-    void HandOn()
-    {
-        if (!lines.empty())
-            reading.Lines(lines);
-        lines.clear();
-    }
-    // The lines of a run all lie in the block, in order. A line gathered over blocks is a view
-    // of the splitter's own text, valid only now: it goes on alone, at once.
+    // A line gathered over blocks is a view of the splitter's own text, valid only now: it goes
+    // on alone, at once. It is the first line that a block ends, so the order holds.
     void Add(std::string_view line)
     {
         const std::less<const char*> before;
         const bool inBlock = !before(line.data(), current.data()) &&
                              !before(current.data() + current.size(), line.data() + line.size());
-        if (!inBlock)
-            HandOn();
-        lines.push_back(line);
-        if (lines.size() == kLinesAtOnce || !inBlock)
-            HandOn();
+        if (inBlock)
+            lines.push_back(line);
+        else
+            reading.Line(line);
     }
     // Called for each line without going through a std::function.
     struct Sink {
@@ -293,9 +295,10 @@ void ReadListFile(const std::string& path, TListReading& reading)
     // The lines of each block are handed on before the next is taken, so that the lines read
     // before a failure are already taken; the line being read when it happened is not.
     for (Block block = source.Next(path); block.bytes; block = source.Next(path)) {
-        if (!lines.Feed(std::string_view(block.bytes.get(), block.size)))
+        if (!lines.Feed(block))
             return; // a 0x1A ended the data: the rest of the file is never read
-        source.GiveBack(std::move(block));
+        if (block.bytes)
+            source.GiveBack(std::move(block));
     }
     lines.Finish();
 }

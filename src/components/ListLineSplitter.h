@@ -45,12 +45,21 @@ inline const char* NextListLineEnd(const char* at, const char* end)
 #if defined(__SSE2__)
     const __m128i carriageReturn = _mm_set1_epi8('\r');
     const __m128i endOfData = _mm_set1_epi8(kListEndOfData);
-    for (; end - at >= 16; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, endOfData));
-        if (const int found = _mm_movemask_epi8(stops))
-            return at + __builtin_ctz(static_cast<unsigned>(found));
+    const auto stopsIn = [&](const char* from) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        return _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, endOfData));
+    };
+    // Sixty-four bytes a turn while nothing is found: a sparse file's zeros go by at the speed
+    // of memory.
+    for (; end - at >= 64; at += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(stopsIn(at), stopsIn(at + 16)),
+                                         _mm_or_si128(stopsIn(at + 32), stopsIn(at + 48)));
+        if (_mm_movemask_epi8(any))
+            break;
     }
+    for (; end - at >= 16; at += 16)
+        if (const int found = _mm_movemask_epi8(stopsIn(at)))
+            return at + __builtin_ctz(static_cast<unsigned>(found));
 #endif
     for (; at < end; ++at)
         if (*at == '\r' || *at == kListEndOfData)

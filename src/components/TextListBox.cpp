@@ -89,9 +89,12 @@ public:
         entries.Append(entry, width);
         widest = std::max(widest, width);
     }
-    void AppendUnmeasured(std::span<const std::string_view> run)
+    void AppendUnmeasured(std::span<const std::string_view> run, ByteBlock* block, std::size_t blockSize)
     {
-        entries.Append(run, EntryWidths::kNotKnown);
+        if (block)
+            entries.Append(*block, blockSize, run, EntryWidths::kNotKnown);
+        else
+            entries.Append(run, EntryWidths::kNotKnown);
     }
 
     void ShowPending()
@@ -261,6 +264,16 @@ int TTextListBox::Append(std::string_view entry)
 
 void TTextListBox::Append(std::span<const std::string_view> entries)
 {
+    AppendRun(entries, nullptr, 0);
+}
+
+void TTextListBox::Append(ByteBlock& block, std::size_t blockSize, std::span<const std::string_view> entries)
+{
+    AppendRun(entries, &block, blockSize);
+}
+
+void TTextListBox::AppendRun(std::span<const std::string_view> entries, ByteBlock* block, std::size_t blockSize)
+{
     if (listModel->updateDepth == 0) {
         for (const std::string_view entry : entries)
             AppendEntry(entry);
@@ -270,7 +283,8 @@ void TTextListBox::Append(std::span<const std::string_view> entries)
     // A run appended during an update (a list file) is measured when it ends, together.
     const std::size_t fit = std::min<std::size_t>(entries.size(), INT_MAX - listModel->entries.Size());
     try {
-        listModel->AppendUnmeasured(entries.first(fit));
+        // Only a run that fits whole may take its block: the entries left out would need it.
+        listModel->AppendUnmeasured(entries.first(fit), fit == entries.size() ? block : nullptr, blockSize);
     } catch (const std::bad_alloc&) {
         throw EOutOfResources();
     }

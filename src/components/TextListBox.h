@@ -3,6 +3,7 @@
 // multi-selection, a focus mark that is the current entry, and a horizontal scroll range as wide
 // as its widest entry plus one letter "x".
 
+#include "components/ByteBlock.h"
 #include "components/Control.h"
 #include "components/Graphics.h"
 
@@ -38,6 +39,9 @@ public:
     // As Append, for a run of entries (the lines of a list file); those that fit are appended
     // before EOutOfResources. Within an update, they are measured when it ends, all together.
     void Append(std::span<const std::string_view> entries);
+    // As Append, for a run that lies in order in `block`, of `blockSize` bytes (a list file's
+    // block as read): the list may keep the block itself (moves from it) rather than copy.
+    void Append(ByteBlock& block, std::size_t blockSize, std::span<const std::string_view> entries);
     void Delete(int index);
     // Takes the entry at `from` out and puts it back at `to`, counted after the removal.
     void Move(int from, int to);
@@ -83,6 +87,7 @@ protected:
 
 private:
     int AppendEntry(std::string_view entry);
+    void AppendRun(std::span<const std::string_view> entries, ByteBlock* block, std::size_t blockSize);
     void ShowAppended();
     void SettleWidths();
     void KeepCurrentEntry();

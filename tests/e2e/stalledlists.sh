@@ -148,29 +148,35 @@ done
 end_by_sigterm "after the dialogs"
 unset SEQUORA_LIST_TIMEOUT_MS
 
-# A 2 GB sparse list: one empty entry, at most 50 MB more.
+# A 2 GB sparse list: one empty entry, at most 50 MB more. The later launch that hands it over
+# ends once the running player has taken it, so its end is the end of the load.
 truncate -s 2G "$work/sparse.le"
 start_window "$program"
 before=$(awk '/^VmRSS:/{print $2}' "/proc/$program_pid/status")
+start=$(now_ms)
 "$program" "$work/sparse.le" </dev/null >/dev/null 2>&1 &
+handing=$!
 answers "loading the sparse list"
-wait_until 30 bash -c "gdbus call --session --timeout 2 --dest org.mpris.MediaPlayer2.sequora --object-path /org/mpris/MediaPlayer2 --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player PlaybackStatus >/dev/null" ||
-  fail "the window did not answer after the sparse list"
+wait_until 60 bash -c "! kill -0 $handing 2>/dev/null" || fail "the sparse list was not taken within 60 s"
+loaded=$(( $(now_ms) - start ))
+answers "after the sparse list"
 peak=$(awk '/^VmHWM:/{print $2}' "/proc/$program_pid/status")
-echo "sparse list: peak $((peak / 1024)) MB, $(( (peak - before) / 1024 )) MB above the window before it"
+start=$(now_ms)
+wc -l "$work/sparse.le" >/dev/null
+echo "sparse list: taken in $loaded ms (wc -l $(( $(now_ms) - start )) ms); peak $((peak / 1024)) MB, $(( (peak - before) / 1024 )) MB above the window before it"
 [ $((peak - before)) -le $((50 * 1024)) ] || fail "the sparse list took $(( (peak - before) / 1024 )) MB"
 end_by_sigterm "after the sparse list"
 
 # A full disk: a 1 MB file system, a list of 600 kB in a folder where no new file can be made
 # (mode 0555, and the program without the privilege that passes over it); the new list of
-# 1.2 MB does not fit.
+# 1.4 MB does not fit.
 mount -t tmpfs -o size=1m sequora-small "$small" || fail "the small disk did not mount"
 mkdir "$small/fissa"
 awk 'BEGIN { for (i = 0; i < 10000; i++) printf "/srv/vecchia/clip %05d.avi\r\n", i }' | head -c 600000 >"$small/fissa/lista.le"
 cp "$small/fissa/lista.le" "$work/old.le"
 chmod 0666 "$small/fissa/lista.le"
 chmod 0555 "$small/fissa"
-awk 'BEGIN { for (i = 0; i < 30000; i++) printf "/srv/nuova/clip numero %05d.avi\r\n", i }' >"$work/big.le"
+awk 'BEGIN { for (i = 0; i < 40000; i++) printf "/srv/nuova/clip numero %05d.avi\r\n", i }' >"$work/big.le"
 start_window setpriv --bounding-set=-dac_override,-dac_read_search,-fowner -- "$program" "$work/big.le"
 open_dialog 134 "Salva"
 xdotool type --delay 2 "$small/fissa/lista.le"
