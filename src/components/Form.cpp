@@ -14,6 +14,9 @@ TForm::TForm(QWidget* owner) : QWidget(owner, Qt::Window), TControl(this)
     setFont(WindowFont());
     SetBackground(this, TColor::clBtnFace);
     SetBorderStyle(TFormBorderStyle::bsSizeable);
+    // Hints show whether or not the window system has made the window the active one: the
+    // compact strip, like a desktop's panel, is used without taking the keyboard.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         connect(screen, &QScreen::availableGeometryChanged, this, [this] { Dock(); });
 }
@@ -175,13 +178,24 @@ bool TForm::event(QEvent* event)
             modalResult = TModalResult::mrCancel;
         modalLoop->quit();
     }
-    if (event->type() == QEvent::WindowActivate && !activated) {
-        activated = true;
-        if (activeControl)
-            activeControl->setFocus(Qt::ActiveWindowFocusReason);
-        RaiseEvent(OnActivate, this);
-    }
+    if (event->type() == QEvent::WindowActivate)
+        FirstActivation();
+    // A compositor may never activate the window (one without a keyboard, or one that waits
+    // for a click), yet its controls can be clicked or pressed through assistive technology:
+    // the window counts as activated once it is on the screen, before any of that reaches it.
+    if (event->type() == QEvent::Show && !activated)
+        QMetaObject::invokeMethod(this, [this] { if (isVisible()) FirstActivation(); }, Qt::QueuedConnection);
     return handled;
+}
+
+void TForm::FirstActivation()
+{
+    if (activated)
+        return;
+    activated = true;
+    if (activeControl)
+        activeControl->setFocus(Qt::ActiveWindowFocusReason);
+    RaiseEvent(OnActivate, this);
 }
 
 void TForm::mousePressEvent(QMouseEvent* event)

@@ -51,7 +51,7 @@ public:
     void Close();
 
     TNotifyEvent OnCreate;
-    TNotifyEvent OnActivate;    // once, at the window's first activation
+    TNotifyEvent OnActivate;    // once, at the window's first activation (or first showing)
     TNotifyEvent OnDblClick;
 
 protected:
@@ -64,6 +64,7 @@ protected:
 
 private:
     void CentreOnScreen();
+    void FirstActivation();
     QSize DesignedFrame() const;
     void ResizeClient(QSize client);
 
