@@ -50,16 +50,20 @@ void TForm::SetOuterHeight(int height)
 
 void TForm::Dock()
 {
-    if (Align() != TAlign::alBottom || !isVisible() || isMinimized())
+    if (!isVisible() || isMinimized())
         return;
+    if (const std::optional<QRect> docked = DockedGeometry(); docked && geometry() != *docked)
+        setGeometry(*docked);
+}
+
+std::optional<QRect> TForm::DockedGeometry() const
+{
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
+    if (Align() != TAlign::alBottom || !screen)
+        return std::nullopt;
     const QRect area = screen->availableGeometry();
     const int keptHeight = programHeight > 0 ? programHeight : height();
-    const QRect docked(area.left(), area.bottom() + 1 - keptHeight, area.width(), keptHeight);
-    if (geometry() != docked)
-        setGeometry(docked);
+    return QRect(area.left(), area.bottom() + 1 - keptHeight, area.width(), keptHeight);
 }
 
 void TForm::setVisible(bool visible)
@@ -72,6 +76,15 @@ void TForm::setVisible(bool visible)
         if (windowHandle())
             destroy();
     }
+    // A docked window is made anew where it docks: a compositor that places the windows it is
+    // given (weston's X11 window manager) takes a window's place from its first mapping, and
+    // not from a move after, nor from a later mapping of the same window.
+    if (visible && !isVisible())
+        if (const std::optional<QRect> docked = DockedGeometry()) {
+            if (windowHandle())
+                destroy();
+            setGeometry(*docked);
+        }
     QWidget::setVisible(visible);
     if (placedByWindowManager)
         position = TPosition::poDesigned;

@@ -5,6 +5,7 @@
 #include "components/Control.h"
 
 #include <QWidget>
+#include <optional>
 
 enum class TFormBorderStyle { bsNone, bsSizeable, bsDialog };
 enum class TPosition { poDesigned, poScreenCenter, poDefault };
@@ -65,6 +66,8 @@ protected:
 private:
     void CentreOnScreen();
     void FirstActivation();
+    // Where the window docks, if it is aligned to the bottom.
+    std::optional<QRect> DockedGeometry() const;
     QSize DesignedFrame() const;
     void ResizeClient(QSize client);
 
