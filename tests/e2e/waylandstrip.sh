@@ -50,7 +50,7 @@ wait "$pid" 2>/dev/null || true
 SESSION
 chmod 755 "$runtime/session.sh"
 in_session() {
-  rm -f "$runtime/done"
+  rm -f "$runtime/done" "$runtime/session.log" "$runtime/program.log"
   "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
     XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=sequora-wl DISPLAY="$x_display" WAYLAND_DEBUG=client \
     PROGRAM="$program" READER="$(cd "$(dirname "$0")" && pwd)/accessibility.py" DONE="$runtime/done" "$@" \
@@ -91,11 +91,15 @@ end_session
 geometries() { grep -o 'xdg_surface@[0-9]*\.set_window_geometry(0, 0, [0-9]*, [0-9]*)' "$runtime/program.log" | sed 's/.*(0, 0, //; s/)//; s/,//'; }
 last_size() { geometries | tail -n 1; }
 strip_shown() { local w h; read -r w h < <(last_size); [ "${h:-0}" -eq 55 ] && [ "$w" -gt 409 ]; }
-in_session QT_QPA_PLATFORM=wayland
-wait_until 30 pressed || fail "Wayland: the toggle could not be pressed ($(tail -n 3 "$runtime/session.log"))"
-wait_until 10 strip_shown || fail "Wayland: no 55-pixel strip; window sizes: $(geometries | tr '\n' ';')"
-sleep 0.5   # a full-size window made after the strip would show here
-strip_shown || fail "Wayland: a full-size window followed the strip: $(geometries | tr '\n' ';')"
-echo "Wayland: window sizes $(geometries | tr '\n' ';')"
-end_session
+# Asked for with QT_QPA_PLATFORM, and chosen by Qt where there is no X display at all.
+for asked in QT_QPA_PLATFORM=wayland DISPLAY=; do
+  in_session "$asked"
+  wait_until 30 pressed || fail "$asked: the toggle could not be pressed ($(tail -n 3 "$runtime/session.log"))"
+  wait_until 10 strip_shown || fail "$asked: no 55-pixel strip; window sizes: $(geometries | tr '\n' ';')"
+  sleep 0.5   # a full-size window made after the strip would show here
+  strip_shown || fail "$asked: a full-size window followed the strip: $(geometries | tr '\n' ';')"
+  grep -q 'xdg_toplevel' "$runtime/program.log" || fail "$asked: the window is not a Wayland one"
+  echo "Wayland ($asked): window sizes $(geometries | tr '\n' ';')"
+  end_session
+done
 echo "waylandstrip: ok"
