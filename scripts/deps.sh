@@ -30,6 +30,10 @@ TEST=(
   # what screen readers find (and what a window says): the accessibility bus and its Python
   # client
   at-spi2-core python3-pyatspi
+  # a screen reader, as its users run it (its debug output says what it would speak)
+  orca
+  # dark styles as users set them: the Adwaita-Dark Qt style, Qt's GTK platform theme
+  adwaita-qt6 qt6-gtk-platformtheme
   # the choice of XWayland: a headless Wayland compositor, XWayland, Qt's Wayland backend
   weston xwayland qt6-wayland
   # the second compiler's pass over the program, the fuzzers, the benchmarks

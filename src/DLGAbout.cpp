@@ -36,6 +36,19 @@ QFont TitleFont()
     return font;
 }
 
+// The texts keep the design's red and blue. On a style's dark face they would not read, so
+// there the box keeps the light face of the design.
+void KeepTextsReadable(QWidget* box)
+{
+    const QColor face = ToQColor(TColor::clBtnFace);
+    if (ContrastRatio(face, ToQColor(TColor::clRed)) >= 3 && ContrastRatio(face, ToQColor(TColor::clBlue)) >= 3)
+        return;
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    box->setPalette(palette);
+}
+
 } // namespace
 
 TfmDlgAbout::TfmDlgAbout(QWidget* owner) : TForm(owner)
@@ -46,6 +59,7 @@ TfmDlgAbout::TfmDlgAbout(QWidget* owner) : TForm(owner)
     SetPosition(TPosition::poScreenCenter);
     setFixedSize(340, 173);
     CreateComponents();
+    KeepTextsReadable(this);
     SetActiveControl(Button1);
     Button1->setFocus();
     Button1->OnClick = [this](TObject* sender) { Button1Click(sender); };

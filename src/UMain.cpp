@@ -4,6 +4,9 @@
 
 #include "UMainArtwork.h"
 
+#include <QStyle>
+#include <QStyleFactory>
+
 namespace {
 
 TPanel* BlackPanel(QWidget* parent, TAlign align, int left, int top, int width, int height)
@@ -33,6 +36,22 @@ TSpeedButton* TextButton(QWidget* parent, int left, int top, int width, int heig
     button->SetCaption(caption);
     button->SetFontColor(TColor::clBlue);
     return button;
+}
+
+// A control drawn by the style on a black panel: where the style's button face is too dark to
+// see on black (a dark style), the control is drawn in Qt's plain style with its handle in the
+// style's light text colour (dark styles draw their own handles in a fixed dark grey).
+void StandOutOnBlack(QWidget* control)
+{
+    if (ContrastRatio(ToQColor(TColor::clBtnFace), ToQColor(TColor::clBlack)) >= 3)
+        return;
+    if (QStyle* plain = QStyleFactory::create("Fusion")) {
+        plain->setParent(control);
+        control->setStyle(plain);
+    }
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Button, ToQColor(TColor::clBtnText));
+    control->setPalette(palette);
 }
 
 TImage* Picture(QWidget* parent, int left, int top, int width, int height, const QPixmap& picture,
@@ -124,8 +143,10 @@ void TForm1::PlaceControlPanel()
     Slider = PlaceControl<TRxSlider>(Panel5, 152, 1, 125, 53);
     Slider->SetAlign(TAlign::alClient);
     Panel7 = BlackPanel(Slider, TAlign::alBottom, 0, 26, 125, 27);
-    VideoIndietro = GlyphButton(Panel7, 5, 2, 23, 20, Artwork::PreviousGlyph(), "precedente", false);
-    VideoAvanti = GlyphButton(Panel7, 32, 2, 23, 20, Artwork::NextGlyph(), "successivo", false);
+    // The raised buttons draw their glyphs in the style's own text colour on its button face.
+    const QColor buttonInk = ToQColor(TColor::clBtnText);
+    VideoIndietro = GlyphButton(Panel7, 5, 2, 23, 20, Artwork::PreviousGlyph(buttonInk), "precedente", false);
+    VideoAvanti = GlyphButton(Panel7, 32, 2, 23, 20, Artwork::NextGlyph(buttonInk), "successivo", false);
     Label1 = PlaceBoldLabel(Panel7, 58, 5, QString(), TColor::clYellow);
 
     Panel6 = BlackPanel(Panel5, TAlign::alLeft, 1, 1, 151, 53);
@@ -140,6 +161,7 @@ void TForm1::PlaceControlPanel()
     TrackBar = PlaceControl<TTrackBar>(Panel6, 37, 25, 105, 22);
     TrackBar->SetHint("Volume");
     TrackBar->SetShowHint(true);
+    StandOutOnBlack(TrackBar);
 
     Panel4 = BlackPanel(Panel5, TAlign::alRight, 277, 1, 131, 53);
     ChangeVisib = GlyphButton(Panel4, 51, 1, 25, 19, Artwork::ToggleLayoutGlyph(), "Minimizza/Massimizza");

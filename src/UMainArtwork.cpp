@@ -127,21 +127,21 @@ QPixmap SaveListGlyph()
     });
 }
 
-QPixmap PreviousGlyph()
+QPixmap PreviousGlyph(const QColor& ink)
 {
-    return Glyph([](QPainter& p) {
-        p.fillRect(QRectF(2, 3, 2, 10), QColor(20, 20, 20));
-        p.fillPath(Polygon({{4, 8}, {9, 3}, {9, 13}}), QColor(20, 20, 20));
-        p.fillPath(Polygon({{9, 8}, {14, 3}, {14, 13}}), QColor(20, 20, 20));
+    return Glyph([ink](QPainter& p) {
+        p.fillRect(QRectF(2, 3, 2, 10), ink);
+        p.fillPath(Polygon({{4, 8}, {9, 3}, {9, 13}}), ink);
+        p.fillPath(Polygon({{9, 8}, {14, 3}, {14, 13}}), ink);
     });
 }
 
-QPixmap NextGlyph()
+QPixmap NextGlyph(const QColor& ink)
 {
-    return Glyph([](QPainter& p) {
-        p.fillPath(Polygon({{2, 3}, {7, 8}, {2, 13}}), QColor(20, 20, 20));
-        p.fillPath(Polygon({{7, 3}, {12, 8}, {7, 13}}), QColor(20, 20, 20));
-        p.fillRect(QRectF(12, 3, 2, 10), QColor(20, 20, 20));
+    return Glyph([ink](QPainter& p) {
+        p.fillPath(Polygon({{2, 3}, {7, 8}, {2, 13}}), ink);
+        p.fillPath(Polygon({{7, 3}, {12, 8}, {7, 13}}), ink);
+        p.fillRect(QRectF(12, 3, 2, 10), ink);
     });
 }
 

@@ -15,8 +15,9 @@ QPixmap OpenListGlyph();
 QPixmap OpenVideoGlyph();
 QPixmap AddVideoGlyph();
 QPixmap SaveListGlyph();
-QPixmap PreviousGlyph();
-QPixmap NextGlyph();
+// Drawn in the ink given: the raised buttons' face is the style's, light or dark.
+QPixmap PreviousGlyph(const QColor& ink);
+QPixmap NextGlyph(const QColor& ink);
 QPixmap VolumeOnGlyph();
 QPixmap VolumeOffGlyph();
 QPixmap ToggleLayoutGlyph();

@@ -3,10 +3,13 @@
 // sliders report their value and range, the counter and the mute buttons their state.
 #include "WindowFixture.h"
 
+#include "DLGAbout.h"
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
 #include <QDialog>
+#include <QTimer>
 
 namespace {
 
@@ -135,6 +138,48 @@ TEST_F(Accessibility, WhatTheMouseCannotReachIsNotPressedAndTheMuteButtonsReport
     Press(form->ChangeVisib);
     EXPECT_TRUE(form->ShowingList);
     EXPECT_EQ(Of(form->ChangeVisib)->text(QAccessible::Name), "Riduci a pannello");
+}
+
+// Behind the about box a press and a value wait, as the desktop's other requests do, and run
+// once it has closed: none is lost for the box.
+TEST_F(Accessibility, APressBehindTheAboutBoxRunsOnceItHasClosed)
+{
+    bool mutedBehindBox = true;
+    int volumeBehindBox = -1;
+    QTimer whileShown;   // looks every 10 ms, and acts inside the about box's own loop
+    whileShown.setInterval(10);
+    QObject::connect(&whileShown, &QTimer::timeout, [&] {
+        if (!fmDlgAbout || !fmDlgAbout->isVisible())
+            return;
+        whileShown.stop();
+        Press(form->volumeon);
+        ValueOf(form->TrackBar)->setCurrentValue(1000);
+        QCoreApplication::processEvents();
+        mutedBehindBox = form->MuteOn;
+        volumeBehindBox = form->TrackBar->Position();
+        fmDlgAbout->Close();
+    });
+    whileShown.start();
+    Press(form->SpeedButton9);    // "Info..."
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !whileShown.isActive(); }, 5000)) << "no about box";
+    EXPECT_FALSE(mutedBehindBox) << "the press ran behind the box";
+    EXPECT_EQ(volumeBehindBox, 30000) << "the value was set behind the box";
+    ASSERT_EQ(fmDlgAbout, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->MuteOn; }, 5000)) << "the press was lost";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->TrackBar->Position() == 1000; }, 5000)) << "the value was lost";
+}
+
+// The main window is a frame that reports whether it is the active one; the about box is a
+// dialog; the panels only group the controls on them.
+TEST_F(Accessibility, TheWindowIsAFrameTheAboutBoxADialogAndThePanelsGroups)
+{
+    EXPECT_EQ(Of(form.get())->role(), QAccessible::Window);
+    EXPECT_EQ(Of(form.get())->state().active, form->isActiveWindow());
+    for (QWidget* panel : std::initializer_list<QWidget*>{form->Panel1, form->Panel2, form->Panel3, form->Panel4,
+                                                          form->Panel5, form->Panel6, form->Panel7})
+        EXPECT_EQ(Of(panel)->role(), QAccessible::Pane) << panel->objectName().toStdString();
+    TfmDlgAbout about(form.get());
+    EXPECT_EQ(Of(&about)->role(), QAccessible::Dialog);
 }
 
 TEST_F(Accessibility, TheSlidersReportValueAndRangeAndSetOnesMoveAsTheUsersOwnMoves)

@@ -1,7 +1,9 @@
 #include "components/Accessibility.h"
 
+#include "components/Form.h"
 #include "components/Image.h"
 #include "components/Label.h"
+#include "components/Panel.h"
 #include "components/RxSlider.h"
 #include "components/SpeedButton.h"
 #include "components/TrackBar.h"
@@ -24,18 +26,47 @@ const TControl* ControlOf(const QWidget* widget)
     return dynamic_cast<const TControl*>(widget);
 }
 
-// What the mouse could reach: a control that shows, is enabled, and is not behind a modal
-// dialog (the about box, a file dialog, an error box).
+// What the mouse could reach: a control that shows and is enabled.
 bool WithinReach(const QWidget* control)
 {
-    const QWidget* modal = QApplication::activeModalWidget();
-    return control->isVisible() && control->isEnabled() && (!modal || control->window() == modal);
+    return control->isVisible() && control->isEnabled();
 }
 
-// A picture or a speed button: a button that a press clicks. The press is queued, as a click
-// of the mouse comes from the event loop: a handler that opens a dialog must not hold the
-// assistive tool's request open until the dialog closes. A picture that nothing is bound to
-// (the about box's) is a graphic, with nothing to press.
+// Behind a modal dialog (the about box, a file dialog, an error box), where the mouse cannot
+// click.
+bool BehindModalDialog(const QWidget* control)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && control->window() != modal;
+}
+
+// A press or a value from assistive technology acts as the mouse would, from the event loop:
+// a handler that opens a dialog must not hold the tool's request open until the dialog closes.
+// Where the window takes no input now (behind the program's modal dialogs and message boxes,
+// or while a clip opens), it waits in the window's queue as the desktop's other requests do,
+// and acts once its turn comes, if the control can still be reached then: it is never dropped
+// because a dialog was open. Behind a modal window that the program did not open through its
+// dialogs, it does nothing, as the mouse could not click there either.
+void ActWhenAdmitted(QWidget* control, std::function<void()> act)
+{
+    QMetaObject::invokeMethod(
+        control,
+        [control = QPointer<QWidget>(control), act = std::move(act)] {
+            if (!control)
+                return;
+            if (!EventDoor::MayRunNow(TEventSource::Request)) {
+                EventDoor::Enter(TEventSource::Request,
+                                 [control, act] { ActWhenAdmitted(control, act); }, control);
+                return;
+            }
+            if (WithinReach(control) && !BehindModalDialog(control))
+                act();
+        },
+        Qt::QueuedConnection);
+}
+
+// A picture or a speed button: a button that a press clicks. A picture that nothing is bound
+// to (the about box's) is a graphic, with nothing to press.
 class PressableInterface final : public QAccessibleWidget {
 public:
     PressableInterface(QWidget* widget, std::function<bool()> isBound, std::function<void()> clickIt)
@@ -69,13 +100,12 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     // Only what the mouse could click: a control hidden (the list's buttons in the compact
-    // strip, the one of the two mute buttons not showing), disabled or behind a dialog is not
-    // pressed.
+    // strip, the one of the two mute buttons not showing) or disabled is not pressed.
     void doAction(const QString& action) override
     {
         if (action != pressAction() || !bound() || !WithinReach(widget()))
             return;
-        QMetaObject::invokeMethod(widget(), click, Qt::QueuedConnection);
+        ActWhenAdmitted(widget(), click);
     }
 
 private:
@@ -130,14 +160,11 @@ public:
     QVariant maximumValue() const override { return readings.maximum(); }
     QVariant minimumStepSize() const override { return readings.step(); }
 
-    // Queued, as the user's own moves come from the event loop: a handler that shows an error
-    // box must not hold the assistive tool's request open.
     void setCurrentValue(const QVariant& wanted) override
     {
         if (!readings.set || !WithinReach(widget()) || !wanted.canConvert<int>())
             return;
-        QMetaObject::invokeMethod(widget(), [set = readings.set, value = wanted.toInt()] { set(value); },
-                                  Qt::QueuedConnection);
+        ActWhenAdmitted(widget(), [set = readings.set, value = wanted.toInt()] { set(value); });
     }
 
 private:
@@ -161,8 +188,34 @@ public:
     }
 };
 
+// A window of the program: the main window is a frame, which reports itself active while it
+// has the focus (a screen reader follows the focus only inside the active frame), and a window
+// with a dialog's border is a dialog.
+class FormInterface final : public QAccessibleWidget {
+public:
+    explicit FormInterface(TForm* form) : QAccessibleWidget(form, QAccessible::Window) {}
+
+    QAccessible::Role role() const override
+    {
+        return static_cast<const TForm*>(widget())->BorderStyle() == TFormBorderStyle::bsDialog ? QAccessible::Dialog
+                                                                                                  : QAccessible::Window;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.active = widget()->isActiveWindow();
+        return state;
+    }
+};
+
 QAccessibleInterface* MakeInterface(const QString&, QObject* object)
 {
+    if (auto* form = dynamic_cast<TForm*>(object))
+        return new FormInterface(form);
+    // A panel only groups the controls on it.
+    if (auto* panel = dynamic_cast<TPanel*>(object))
+        return new QAccessibleWidget(panel, QAccessible::Pane);
     if (auto* image = dynamic_cast<TImage*>(object))
         return new PressableInterface(
             image, [image] { return static_cast<bool>(image->OnClick); },
@@ -201,6 +254,14 @@ QAccessibleInterface* MakeInterface(const QString&, QObject* object)
 void InstallAccessibility()
 {
     QAccessible::installFactory(MakeInterface);
+}
+
+void AnnounceValueChange(QWidget* control, int value)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent event(control, value);
+    QAccessible::updateAccessibility(&event);
 }
 
 void SetAccessibleToggle(QWidget* button, bool checked)

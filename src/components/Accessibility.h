@@ -13,6 +13,9 @@ class QWidget;
 // the application object exists.
 void InstallAccessibility();
 
+// Tells assistive technology that a control drawn by this library shows a new value.
+void AnnounceValueChange(QWidget* control, int value);
+
 // Marks a button as one of the two buttons of an on/off setting that take turns in one place:
 // `checked` is the setting the button stands for while it shows.
 void SetAccessibleToggle(QWidget* button, bool checked);

@@ -14,6 +14,9 @@ TForm::TForm(QWidget* owner) : QWidget(owner, Qt::Window), TControl(this)
     setFont(WindowFont());
     SetBackground(this, TColor::clBtnFace);
     SetBorderStyle(TFormBorderStyle::bsSizeable);
+    // Hints show whether or not the window system has made the window the active one: the
+    // compact strip, like a desktop's panel, is used without taking the keyboard.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         connect(screen, &QScreen::availableGeometryChanged, this, [this] { Dock(); });
 }
@@ -47,16 +50,20 @@ void TForm::SetOuterHeight(int height)
 
 void TForm::Dock()
 {
-    if (Align() != TAlign::alBottom || !isVisible() || isMinimized())
+    if (!isVisible() || isMinimized())
         return;
+    if (const std::optional<QRect> docked = DockedGeometry(); docked && geometry() != *docked)
+        setGeometry(*docked);
+}
+
+std::optional<QRect> TForm::DockedGeometry() const
+{
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
+    if (Align() != TAlign::alBottom || !screen)
+        return std::nullopt;
     const QRect area = screen->availableGeometry();
     const int keptHeight = programHeight > 0 ? programHeight : height();
-    const QRect docked(area.left(), area.bottom() + 1 - keptHeight, area.width(), keptHeight);
-    if (geometry() != docked)
-        setGeometry(docked);
+    return QRect(area.left(), area.bottom() + 1 - keptHeight, area.width(), keptHeight);
 }
 
 void TForm::setVisible(bool visible)
@@ -69,6 +76,15 @@ void TForm::setVisible(bool visible)
         if (windowHandle())
             destroy();
     }
+    // A docked window is made anew where it docks: a compositor that places the windows it is
+    // given (weston's X11 window manager) takes a window's place from its first mapping, and
+    // not from a move after, nor from a later mapping of the same window.
+    if (visible && !isVisible())
+        if (const std::optional<QRect> docked = DockedGeometry()) {
+            if (windowHandle())
+                destroy();
+            setGeometry(*docked);
+        }
     QWidget::setVisible(visible);
     if (placedByWindowManager)
         position = TPosition::poDesigned;
@@ -175,13 +191,24 @@ bool TForm::event(QEvent* event)
             modalResult = TModalResult::mrCancel;
         modalLoop->quit();
     }
-    if (event->type() == QEvent::WindowActivate && !activated) {
-        activated = true;
-        if (activeControl)
-            activeControl->setFocus(Qt::ActiveWindowFocusReason);
-        RaiseEvent(OnActivate, this);
-    }
+    if (event->type() == QEvent::WindowActivate)
+        FirstActivation();
+    // A compositor may never activate the window (one without a keyboard, or one that waits
+    // for a click), yet its controls can be clicked or pressed through assistive technology:
+    // the window counts as activated once it is on the screen, before any of that reaches it.
+    if (event->type() == QEvent::Show && !activated)
+        QMetaObject::invokeMethod(this, [this] { if (isVisible()) FirstActivation(); }, Qt::QueuedConnection);
     return handled;
+}
+
+void TForm::FirstActivation()
+{
+    if (activated)
+        return;
+    activated = true;
+    if (activeControl)
+        activeControl->setFocus(Qt::ActiveWindowFocusReason);
+    RaiseEvent(OnActivate, this);
 }
 
 void TForm::mousePressEvent(QMouseEvent* event)

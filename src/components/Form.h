@@ -5,6 +5,7 @@
 #include "components/Control.h"
 
 #include <QWidget>
+#include <optional>
 
 enum class TFormBorderStyle { bsNone, bsSizeable, bsDialog };
 enum class TPosition { poDesigned, poScreenCenter, poDefault };
@@ -51,7 +52,7 @@ public:
     void Close();
 
     TNotifyEvent OnCreate;
-    TNotifyEvent OnActivate;    // once, at the window's first activation
+    TNotifyEvent OnActivate;    // once, at the window's first activation (or first showing)
     TNotifyEvent OnDblClick;
 
 protected:
@@ -64,6 +65,9 @@ protected:
 
 private:
     void CentreOnScreen();
+    void FirstActivation();
+    // Where the window docks, if it is aligned to the bottom.
+    std::optional<QRect> DockedGeometry() const;
     QSize DesignedFrame() const;
     void ResizeClient(QSize client);
 

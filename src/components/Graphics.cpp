@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 QColor ToQColor(TColor color)
 {
     switch (color) {
     case TColor::clBlack: return Qt::black;
     case TColor::clBtnFace: return QApplication::palette().color(QPalette::Button);
+    case TColor::clBtnText: return QApplication::palette().color(QPalette::ButtonText);
     case TColor::clWindowText: return QApplication::palette().color(QPalette::WindowText);
     case TColor::clYellow: return QColor(255, 255, 0);
     case TColor::clBlue: return QColor(0, 0, 255);
@@ -17,6 +20,24 @@ QColor ToQColor(TColor color)
     case TColor::clBtnHighlight: return QApplication::palette().color(QPalette::Light);
     }
     return Qt::black;
+}
+
+namespace {
+
+double RelativeLuminance(const QColor& color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+} // namespace
+
+double ContrastRatio(const QColor& one, const QColor& other)
+{
+    const double a = RelativeLuminance(one), b = RelativeLuminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 // The designed face is an 8-point sans with narrow metrics. Of the free faces, DejaVu Sans

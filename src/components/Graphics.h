@@ -4,9 +4,13 @@
 #include <QColor>
 #include <QFont>
 
-enum class TColor { clBlack, clBtnFace, clWindowText, clYellow, clBlue, clRed, clActiveCaption, clBtnHighlight };
+enum class TColor { clBlack, clBtnFace, clBtnText, clWindowText, clYellow, clBlue, clRed, clActiveCaption, clBtnHighlight };
 
 QColor ToQColor(TColor color);
+
+// How far apart two colours stand for the eye: 1 for the same lightness, 21 for black on white
+// (the ratio of their relative luminances, each plus 0.05). Text reads at 3 and above.
+double ContrastRatio(const QColor& one, const QColor& other);
 
 // The window font: a narrow sans serif at 8 points.
 QFont WindowFont();

@@ -1,10 +1,13 @@
 #include "components/RxSlider.h"
 
+#include "components/Accessibility.h"
+
 #include <QChildEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <climits>
 #include <optional>
@@ -119,10 +122,15 @@ void TRxSlider::SetValue(int newValue)
         return;
     // The position timer writes the value every 10 ms; most writes leave the thumb where it
     // was, and those need no repaint.
+    // A screen reader hears of what shows: the thumb's moves, and every key's step.
     const QRect thumbBefore = ThumbRect();
     value = newValue;
-    if (ThumbRect() != thumbBefore)
+    if (ThumbRect() != thumbBefore) {
         update();
+        AnnounceValueChange(this, value);
+    } else if (keyStep) {
+        AnnounceValueChange(this, value);
+    }
     RaiseEvent(OnChange, this);
 }
 
@@ -322,6 +330,7 @@ void TRxSlider::hideEvent(QHideEvent* e)
 
 void TRxSlider::keyPressEvent(QKeyEvent* e)
 {
+    const QScopedValueRollback stepping(keyStep, true);
     switch (e->key()) {
     case Qt::Key_Home: SetValue(minValue); break;
     case Qt::Key_End: SetValue(maxValue); break;

@@ -75,6 +75,7 @@ private:
 
     // A held thumb follows the pointer at this distance from its left edge.
     bool thumbHeld = false;
+    bool keyStep = false;   // a key's step is being taken
     int grabOffset = 0;
 
     // A press held on the track beside the thumb: the side it moves toward (-1 or +1) and

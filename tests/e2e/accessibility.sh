@@ -64,7 +64,10 @@ Volume|slider|[^\t]*
 Posizione|slider|[^\t]*
 Lista Esecuzione Video|[^\t]+|[^\t]*
 Contatore clip|[^\t]+|[^\t]*
+Sequora|frame|[^\t]*
 ROWS
+# The main window is the one frame: the panels only group the controls on them.
+[ "$(grep -cP '^frame\t' "$table")" -eq 1 ] || fail "more than one frame: $(grep -P '^frame\t' "$table")"
 grep -P "^slider\tPosizione\t" "$table" | grep -qP "\t[0-9.e+]+ of 0\.\.[0-9.e+]+$" || fail "the position slider reports no range"
 grep -P "^slider\tVolume\t" "$table" | grep -qP "\t[0-9.e+]+ of 0\.\.65535$" || fail "the volume reports no value"
 # The mute pair: "Volume ON" shows and is not checked, the hidden "Volume OFF" would be.
@@ -95,5 +98,15 @@ done
 echo "position after the set: $position s"
 [ "${position%.*}" -ge 20 ] && [ "${position%.*}" -le 25 ] || fail "the slider's value did not seek"
 expect_status Playing
+
+# A press behind the about box is not lost: it waits for the box to close, and then runs.
+$reader "$program_pid" press "Info..."
+about=$(wait_window "Informazioni su Sequora")
+$reader "$program_pid" press Stop
+sleep 0.5
+[ "$(playerctl -p sequora status)" = Playing ] || fail "\"Stop\" ran behind the about box"
+$reader "$program_pid" press OK
+wait_until 10 window_gone "Informazioni su Sequora" || fail "the about box did not close ($about)"
+expect_status Stopped
 stop_program || fail "the program did not end when asked"
 echo "accessibility: ok"
