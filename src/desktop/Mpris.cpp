@@ -91,9 +91,12 @@ public:
     // The types the desktop entry declares.
     QStringList SupportedMimeTypes() const
     {
-        return {"video/x-msvideo", "video/quicktime", "video/mp4", "video/x-matroska",
-                "video/webm", "video/mpeg", "video/ogg", "video/x-flv", "video/3gpp",
-                "image/jpeg", "application/x-sequora-list"};
+        return {"video/x-msvideo", "video/vnd.avi", "video/quicktime", "image/jpeg", "video/mp4",
+                "video/x-matroska", "video/webm", "video/mpeg", "video/mp2t", "video/ogg",
+                "video/x-ogm+ogg", "video/x-theora+ogg", "video/x-flv", "video/3gpp", "video/3gpp2",
+                "video/x-ms-wmv", "application/vnd.ms-asf", "video/dv", "video/mj2", "video/x-mjpeg",
+                "video/x-flic", "video/vnd.rn-realvideo", "video/x-nsv", "video/annodex",
+                "application/x-sequora-list"};
     }
 
 public slots:
