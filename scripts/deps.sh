@@ -30,6 +30,9 @@ TEST=(
   # what screen readers find (and what a window says): the accessibility bus and its Python
   # client
   at-spi2-core python3-pyatspi
+  # the desktop's idle inhibitor and a launcher's startup notices, played by the tests' own
+  # Python peers on the session bus and the X display
+  python3-dbus python3-gi python3-xlib
   # the choice of XWayland: a headless Wayland compositor, XWayland, Qt's Wayland backend
   weston xwayland qt6-wayland
   # the second compiler's pass over the program, the fuzzers, the benchmarks

@@ -7,6 +7,7 @@
 #include "components/Application.h"
 #include "components/FontConfigWarmup.h"
 #include "components/PlatformChoice.h"
+#include "components/StartupNotification.h"
 #include "desktop/CommandLine.h"
 #include "desktop/IdleInhibitor.h"
 #include "desktop/Mpris.h"
@@ -56,11 +57,14 @@ int main(int argc, char** argv)
     // window are built.
     RealDevices::Install();
     const TFontConfigWarmup fonts;
+    const TStartupNotification launch;   // read before the application takes it
     TApplication application(commandLine.QtArgumentCount(), commandLine.QtArguments());
     const std::vector<std::string>& files = commandLine.Files();
     TSessionInstance session;
-    if (!session.First() && session.HandOver(files))
+    if (!session.First() && session.HandOver(files)) {
+        launch.Complete();   // no window of this launch will show to end it
         return 0;
+    }
     application.Initialize();
     application.SetTitle("Sequora");
     application.SetIcon(Artwork::ProgramIcon());

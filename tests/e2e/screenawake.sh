@@ -45,7 +45,8 @@ stop_inhibitor() {
   wait "$inhibitor_pid" 2>/dev/null || true
   inhibitor_pid=""
 }
-trap 'stop_program; stop_inhibitor' EXIT
+stop_all() { stop_program; stop_inhibitor; }
+trap stop_all EXIT
 
 # The inhibitions of the service in use that have not been given back.
 outstanding() {
@@ -76,6 +77,7 @@ for case in "${cases[@]}"; do
   wait_until 10 grep -q '^ready$' "$log" || fail "$roles: the test's inhibitor did not start"
 
   start_program "$1" "$video" "$short" "$sound"
+  trap stop_all EXIT   # start_program set its own
   wait_window Sequora >/dev/null
   wait_until 15 playing "Awake video.avi" || fail "$roles: the video does not play"
   expect_held 1 "a video plays"
