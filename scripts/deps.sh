@@ -34,6 +34,9 @@ TEST=(
   orca
   # dark styles as users set them: the Adwaita-Dark Qt style, Qt's GTK platform theme
   adwaita-qt6 qt6-gtk-platformtheme
+  # the desktop's idle inhibitor and a launcher's startup notices, played by the tests' own
+  # Python peers on the session bus and the X display
+  python3-dbus python3-gi python3-xlib
   # the choice of XWayland: a headless Wayland compositor, XWayland, Qt's Wayland backend
   weston xwayland qt6-wayland
   # the second compiler's pass over the program, the fuzzers, the benchmarks

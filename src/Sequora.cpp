@@ -1,39 +1,28 @@
-// Program start: the application object, its title, the devices, the main window, the files
-// handed over on the command line, the desktop's media controls, the event loop.
+// Program start: the command line, the application object, its title, the devices, the main
+// window, the files handed over on the command line, the desktop's media controls and the
+// session kept awake while a video plays, the event loop.
 #include "UMain.h"
 #include "UMainArtwork.h"
 #include "UMainMediaControls.h"
 #include "components/Application.h"
 #include "components/FontConfigWarmup.h"
 #include "components/PlatformChoice.h"
+#include "components/StartupNotification.h"
+#include "desktop/CommandLine.h"
+#include "desktop/IdleInhibitor.h"
 #include "desktop/Mpris.h"
 #include "desktop/SessionInstance.h"
 #include "devices/MpvDevice.h"
 #include "devices/RealDevices.h"
 
 #include <QMetaObject>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The file arguments, as the bytes the system handed over. Qt has already taken out the
-// options it knows; other options are skipped, and everything after "--" is a file.
-std::vector<std::string> FileArguments(int argc, char** argv)
-{
-    std::vector<std::string> files;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        if (!optionsEnded && std::strcmp(argv[i], "--") == 0)
-            optionsEnded = true;
-        else if (optionsEnded || argv[i][0] != '-')
-            files.emplace_back(argv[i]);
-    }
-    return files;
-}
 
 // Files handed over, at start or by a later launch, are a request like any other: they wait
 // for their turn at the window's one door.
@@ -47,16 +36,35 @@ void TakeFiles(TForm1& form, std::vector<std::string> files)
 int main(int argc, char** argv)
 {
     TApplication::PrepareProcess();
+    // Questions about the program are answered before anything starts, display or none.
+    TCommandLine commandLine(argc, argv);
+    switch (commandLine.What()) {
+    case TCommandLine::Action::ShowHelp:
+        std::fputs(TCommandLine::Usage().c_str(), stdout);
+        return 0;
+    case TCommandLine::Action::ShowVersion:
+        std::fputs(TCommandLine::Version(SEQUORA_VERSION).c_str(), stdout);
+        return 0;
+    case TCommandLine::Action::Refuse:
+        std::fprintf(stderr, "sequora: %s\nTry 'sequora --help' for more information.\n",
+                     commandLine.Problem().c_str());
+        return 1;
+    case TCommandLine::Action::Run:
+        break;
+    }
     PreferXWayland();
     // The sound server is reached, and the fonts are found, while the application and the
     // window are built.
     RealDevices::Install();
     const TFontConfigWarmup fonts;
-    TApplication application(argc, argv);
-    const std::vector<std::string> files = FileArguments(argc, argv);
+    const TStartupNotification launch;   // read before the application takes it
+    TApplication application(commandLine.QtArgumentCount(), commandLine.QtArguments());
+    const std::vector<std::string>& files = commandLine.Files();
     TSessionInstance session;
-    if (!session.First() && session.HandOver(files))
+    if (!session.First() && session.HandOver(files)) {
+        launch.Complete();   // no window of this launch will show to end it
         return 0;
+    }
     application.Initialize();
     application.SetTitle("Sequora");
     application.SetIcon(Artwork::ProgramIcon());
@@ -67,6 +75,8 @@ int main(int argc, char** argv)
     QMetaObject::invokeMethod(form.get(), [&form, files] { TakeFiles(*form, files); }, Qt::QueuedConnection);
     auto mediaControls = std::make_unique<TForm1MediaControls>(*form);
     auto mpris = std::make_unique<MprisService>(*mediaControls);
+    auto idleInhibitor = std::make_unique<TIdleInhibitor>();
+    auto keepAwake = std::make_unique<TVideoKeepsAwake>(*mediaControls, *idleInhibitor);
     session.TakeHandedOver([&form, &mediaControls](const std::vector<std::string>& handed) {
         mediaControls->Raise();
         if (!handed.empty())
@@ -74,6 +84,8 @@ int main(int argc, char** argv)
     });
     const int result = application.Run();
     session.TakeHandedOver(nullptr);
+    keepAwake.reset();
+    idleInhibitor.reset();
     mpris.reset();
     mediaControls.reset();
     form.reset();

@@ -117,6 +117,10 @@ public:
     // Files handed to the program when it starts, in their order: list files are loaded, other
     // files appended, and the first of those starts playing.
     void OpenStartupFiles(const std::vector<std::string>& files);
+    // A file the desktop's media controls hand over: a list file's entries are appended and the
+    // first of them plays, any other file is appended and plays. A list that fails to load
+    // throws its error.
+    void OpenHandedFile(const std::string& file);
     // Files dropped on the play list: list files are loaded, other files appended; nothing plays.
     void ListaDropFiles(TObject* Sender, const std::vector<std::string>& files);
 

@@ -70,14 +70,12 @@ void ListLines(QPainter& p, const QColor& color, int left, int right)
 
 } // namespace
 
-QPixmap ProgramIcon()
+QIcon ProgramIcon()
 {
-    return Draw(32, 32, [](QPainter& p) {
-        p.setBrush(QColor(10, 36, 106));
-        p.setPen(QPen(kAmber, 2));
-        p.drawRoundedRect(QRectF(2, 4, 28, 24), 4, 4);
-        p.fillPath(Polygon({{11, 10}, {11, 22}, {22, 16}}), kAmber);
-    });
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1x%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 QPixmap MoveUpGlyph()

@@ -2,11 +2,13 @@
 // The main window's pictures, drawn by the program itself: the icon, the button glyphs (each a
 // normal and a greyed image side by side) and the five transport pictures.
 
+#include <QIcon>
 #include <QPixmap>
 
 namespace Artwork {
 
-QPixmap ProgramIcon();
+// The program's icon in every size the icon theme has it (the desktop's own files).
+QIcon ProgramIcon();
 
 // 32 x 16 glyphs: two 16 x 16 images, normal then greyed.
 QPixmap MoveUpGlyph();

@@ -28,6 +28,21 @@ void TForm1::OpenStartupFiles(const std::vector<std::string>& files)
     ListaDblClick(Lista);
 }
 
+void TForm1::OpenHandedFile(const std::string& file)
+{
+    const std::string path = EntryPolicy::AbsolutePath(file);
+    if (!IsListFile(path)) {
+        OpenStartupFiles({path});
+        return;
+    }
+    const int first = Lista->Count();
+    LoadListFile(path);
+    if (Lista->Count() == first)
+        return;
+    Lista->SetItemIndex(first);
+    ListaDblClick(Lista);
+}
+
 void TForm1::ListaDropFiles(TObject*, const std::vector<std::string>& files)
 {
     AddFiles(files);

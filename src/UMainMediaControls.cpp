@@ -38,7 +38,7 @@ void TForm1MediaControls::SeekTo(int position)
 
 void TForm1MediaControls::OpenFile(const std::string& path)
 {
-    form.OpenStartupFiles({path});
+    form.OpenHandedFile(path);
 }
 
 void TForm1MediaControls::Raise()
@@ -86,6 +86,11 @@ int TForm1MediaControls::ClipLength() const
 int TForm1MediaControls::Position() const
 {
     return form.Player->Position();
+}
+
+bool TForm1MediaControls::ShowsVideo() const
+{
+    return form.Player->ShowsVideo();
 }
 
 bool TForm1MediaControls::CanPlay() const

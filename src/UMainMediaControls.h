@@ -26,6 +26,7 @@ public:
     std::string ClipFile() const override;
     int ClipLength() const override;
     int Position() const override;
+    bool ShowsVideo() const override;
     bool CanPlay() const override;
     bool CanSeek() const override;
     bool CanGoNext() const override;

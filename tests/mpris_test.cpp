@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <fstream>
 #include <unistd.h>
@@ -191,6 +193,22 @@ TEST_F(Mpris, SeekingActsAsASliderDrag)
     EXPECT_EQ(Media().OpenName(), "sound.wav");
 }
 
+// Offsets at the ends of their range, from a place inside the clip: no overflow, and the place
+// they name is past the end or before the start.
+TEST_F(Mpris, TheLongestSeeksGoPastTheEndOrToTheStart)
+{
+    FillList({"clip.avi", "sound.wav"}, 0);
+    Player("Play");
+    PlayFor(200);
+    Player("Seek", {std::numeric_limits<qlonglong>::min()});
+    EXPECT_EQ(Media().Position(), 0);
+    EXPECT_EQ(Media().OpenName(), "clip.avi");
+    PlayFor(200);
+    Player("Seek", {std::numeric_limits<qlonglong>::max()});
+    EXPECT_EQ(Media().OpenName(), "sound.wav") << "past the end: the next entry";
+    EXPECT_EQ(Status(), "Playing");
+}
+
 TEST_F(Mpris, AFailureAnswersTheCallerAndShowsTheErrorBox)
 {
     FillList({"clip.avi"}, 0);
@@ -331,10 +349,42 @@ protected:
     std::vector<FakeMixerDevice::Line> MixerLines() const override { return {}; }
 };
 
-TEST_F(MprisWithoutMixer, VolumeIsReadOnly)
+// Out of range is the nearest end; NaN names no volume and leaves the track bar where it is.
+TEST_F(Mpris, VolumeSetsOutOfRangeAreClamped)
 {
-    const QDBusMessage set = Call(kProperties, "Set", {kPlayer, "Volume", QVariant::fromValue(QDBusVariant(0.5))});
-    EXPECT_EQ(set.type(), QDBusMessage::ErrorMessage);
+    struct Case {
+        double volume;
+        int position;
+    };
+    const Case cases[] = {{0.25, 16384}, {std::numeric_limits<double>::infinity(), 65535}, {std::nan(""), 65535},
+                          {-0.5, 0}, {1e308, 65535}, {-std::numeric_limits<double>::infinity(), 0}};
+    for (const Case& c : cases) {
+        const QDBusMessage set = Call(kProperties, "Set", {kPlayer, "Volume", QVariant::fromValue(QDBusVariant(c.volume))});
+        EXPECT_EQ(set.type(), QDBusMessage::ReplyMessage) << c.volume;
+        LetClientsHear();   // the move waits for its turn
+        EXPECT_EQ(form->TrackBar->Position(), c.position) << c.volume;
+    }
+}
+
+// One rate: 1.0 is taken, 0.0 pauses, any other changes nothing.
+TEST_F(Mpris, RateIsOneAndZeroPauses)
+{
+    FillList({"clip.avi"}, 0);
+    Player("Play");
+    for (double rate : {1.0, 2.0, 0.5, -1.0, std::nan("")}) {
+        const QDBusMessage set = Call(kProperties, "Set", {kPlayer, "Rate", QVariant::fromValue(QDBusVariant(rate))});
+        EXPECT_EQ(set.type(), QDBusMessage::ReplyMessage) << rate << ": " << set.errorMessage().toStdString();
+        EXPECT_EQ(Get("Rate").toDouble(), 1.0) << rate;
+        EXPECT_EQ(Status(), "Playing") << rate;
+    }
+    Call(kProperties, "Set", {kPlayer, "Rate", QVariant::fromValue(QDBusVariant(0.0))});
+    EXPECT_EQ(Status(), "Paused");
+}
+
+TEST_F(MprisWithoutMixer, AVolumeSetWithoutAMixerChangesNothing)
+{
+    Call(kProperties, "Set", {kPlayer, "Volume", QVariant::fromValue(QDBusVariant(0.5))});
+    LetClientsHear();
     EXPECT_EQ(form->TrackBar->Position(), 0);
 }
 
@@ -359,6 +409,23 @@ TEST_F(Mpris, OpenUriTakesOnlyAnExistingLocalFile)
     ASSERT_EQ(form->Lista->Count(), 1);
     EXPECT_EQ(form->Lista->Entry(0), file.toStdString()) << "the file's bytes, exactly";
     ::unlink(file.constData());
+}
+
+// A list file's entries are appended, and the first of them plays.
+TEST_F(Mpris, OpenUriOfAListPlaysItsFirstEntry)
+{
+    QTemporaryDir dir;
+    const std::string list = QFile::encodeName(dir.path()).toStdString() + "/films.le";
+    std::ofstream(list, std::ios::binary) << "sound.wav\r\nclip.avi\r\n";
+    FillList({"short.avi"}, 0);
+
+    const QDBusMessage reply = Player("OpenUri", {"file://" + QString::fromStdString(list)});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(form->Lista->Entries(), (std::vector<std::string>{"short.avi", "sound.wav", "clip.avi"}));
+    EXPECT_EQ(form->Lista->ItemIndex(), 1);
+    EXPECT_EQ(Media().OpenName(), "sound.wav");
+    EXPECT_EQ(Status(), "Playing");
+    EXPECT_EQ(form->Label1->Caption(), "  Clip 2/3");
 }
 
 TEST_F(Mpris, RaiseBringsBackTheWindowAndQuitClosesItAsChiudiDoes)

@@ -193,9 +193,9 @@ void TApplication::Initialize()
     InstallAccessibility();
 }
 
-void TApplication::SetIcon(const QPixmap& picture)
+void TApplication::SetIcon(const QIcon& icon)
 {
-    QApplication::setWindowIcon(QIcon(picture));
+    QApplication::setWindowIcon(icon);
 }
 
 void TApplication::SetTitle(const QString& value)

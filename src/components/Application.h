@@ -2,7 +2,7 @@
 // The application object: its title, which also captions the default error box, and the event
 // loop.
 
-#include <QPixmap>
+#include <QIcon>
 #include <QString>
 #include <memory>
 
@@ -23,7 +23,7 @@ public:
     QString Title() const { return title; }
     void SetTitle(const QString& value);
     // Every window of the program carries this icon, the video window too.
-    void SetIcon(const QPixmap& picture);
+    void SetIcon(const QIcon& icon);
 
     // Runs the event loop until the main window closes or a request to end the program
     // (SIGTERM, SIGINT, SIGHUP) comes; returns the exit code.

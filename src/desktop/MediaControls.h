@@ -34,6 +34,7 @@ public:
     // Length and position of the open clip in milliseconds; 0 when none is open.
     virtual int ClipLength() const = 0;
     virtual int Position() const = 0;
+    virtual bool ShowsVideo() const = 0;       // the open clip has a picture, not sound alone
     virtual bool CanPlay() const = 0;          // the play list has entries
     virtual bool CanSeek() const = 0;          // a slider drag would move the open clip
     virtual bool CanGoNext() const = 0;

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <unistd.h>
 
@@ -90,9 +91,12 @@ public:
     // The types the desktop entry declares.
     QStringList SupportedMimeTypes() const
     {
-        return {"video/x-msvideo", "video/quicktime", "video/mp4", "video/x-matroska",
-                "video/webm", "video/mpeg", "video/ogg", "video/x-flv", "video/3gpp",
-                "image/jpeg", "application/x-sequora-list"};
+        return {"video/x-msvideo", "video/vnd.avi", "video/quicktime", "image/jpeg", "video/mp4",
+                "video/x-matroska", "video/webm", "video/mpeg", "video/mp2t", "video/ogg",
+                "video/x-ogm+ogg", "video/x-theora+ogg", "video/x-flv", "video/3gpp", "video/3gpp2",
+                "video/x-ms-wmv", "application/vnd.ms-asf", "video/dv", "video/mj2", "video/x-mjpeg",
+                "video/x-flic", "video/vnd.rn-realvideo", "video/x-nsv", "video/annodex",
+                "application/x-sequora-list"};
     }
 
 public slots:
@@ -119,7 +123,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
-    Q_PROPERTY(double Rate READ Rate)
+    Q_PROPERTY(double Rate READ Rate WRITE SetRate)
     Q_PROPERTY(double MinimumRate READ Rate)
     Q_PROPERTY(double MaximumRate READ Rate)
     Q_PROPERTY(QVariantMap Metadata READ Metadata)
@@ -130,6 +134,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanPause READ CanPlay)
     Q_PROPERTY(bool CanSeek READ CanSeek)
     Q_PROPERTY(bool CanControl READ CanControl)
+    Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
 
 public:
     explicit MprisPlayerAdaptor(MprisService* owner) : QDBusAbstractAdaptor(owner), service(owner) {}
@@ -145,9 +150,29 @@ public:
     bool CanControl() const { return true; }
     double Volume() const { return Controls().Volume() / double(kMaxVolume); }
 
+    // Qt answers a property set by itself once the setter has returned, so a value the player
+    // cannot take is left out rather than answered with an error.
+
+    // The player has one rate: 1.0 is taken as it stands, 0.0 pauses as the interface has it,
+    // and any other changes nothing.
+    void SetRate(double rate)
+    {
+        if (rate != 0.0)
+            return;
+        Run([](MediaControls& controls) {
+            if (controls.PlaybackStatus() == MediaControls::Status::Playing)
+                controls.Pause();
+        }, false);
+    }
+
+    // Out of range is the nearest end of it (+inf the loudest); NaN names no volume and changes
+    // nothing. The volume can be set once the program has a mixer, also one that came after
+    // the start.
     void SetVolume(double volume)
     {
-        const double level = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 0.0;
+        if (std::isnan(volume) || !Controls().HasMixer())
+            return;
+        const double level = std::clamp(volume, 0.0, 1.0);
         // A property set is answered at once; the move itself waits for its turn.
         Run([level](MediaControls& controls) { controls.SetVolume(int(std::lround(level * kMaxVolume))); },
             false);
@@ -198,21 +223,6 @@ private:
     MprisService* service;
 };
 
-// The Volume property, writable where the program has a mixer to set and read-only elsewhere.
-class MprisPlayerWithVolume : public MprisPlayerAdaptor {
-    Q_OBJECT
-    Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
-public:
-    using MprisPlayerAdaptor::MprisPlayerAdaptor;
-};
-
-class MprisPlayerFixedVolume : public MprisPlayerAdaptor {
-    Q_OBJECT
-    Q_PROPERTY(double Volume READ Volume)
-public:
-    using MprisPlayerAdaptor::MprisPlayerAdaptor;
-};
-
 // Runs a command as a click would run it, in its turn through the window's one door. The caller
 // is answered once it has run: a failure goes back as a D-Bus error carrying the error box's
 // text, and shows in the box as for the click.
@@ -246,12 +256,16 @@ void MprisPlayerAdaptor::SeekWithin(MprisService& service, qint64 position)
 }
 
 // A seek past the clip's end moves to the next entry; one before its start goes to the start.
+// The offset is any the caller sends: the place it names is worked out without overflow.
 void MprisPlayerAdaptor::Seek(qlonglong Offset)
 {
     Run([service = service, Offset](MediaControls& controls) {
         if (!controls.CanSeek())
             return;
-        const qint64 target = qint64(controls.Position()) * 1000 + Offset;
+        const qint64 from = qint64(controls.Position()) * 1000;
+        qint64 target = 0;
+        if (__builtin_add_overflow(from, Offset, &target))
+            target = Offset > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
         if (target > qint64(controls.ClipLength()) * 1000)
             controls.Next();
         else
@@ -295,10 +309,7 @@ MprisService::MprisService(MediaControls& served, QDBusConnection connection)
     if (!bus.isConnected())
         return;
     new MprisRootAdaptor(this);
-    if (controls.HasMixer())
-        new MprisPlayerWithVolume(this);
-    else
-        new MprisPlayerFixedVolume(this);
+    new MprisPlayerAdaptor(this);
     if (!bus.registerObject(QLatin1String(kObjectPath), this, QDBusConnection::ExportAdaptors))
         return;
     // A second instance takes a name of its own, as the interface's naming rule has it.

@@ -68,6 +68,8 @@ public:
     TMPModes Mode() const;
     // The file of the open clip (FileName as it was at the open); empty when none is open.
     const std::string& OpenFileName() const { return openFileName; }
+    // Whether the open clip has a picture; false when none is open.
+    bool ShowsVideo() const { return clipOpen && showsVideo; }
 
 private:
     enum class Run { Stopped, Playing, Paused };

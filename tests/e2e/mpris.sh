@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The desktop's media controls as a desktop drives them: playerctl, a real MPRIS client, on a
-# session bus of the test's own, against the running program; the interfaces' description
-# against its snapshot; and a start without any session bus.
+# session bus of the test's own, against the running program; the properties a client sets,
+# inside and outside their range, and seeks by any offset; a list file opened; the interfaces'
+# description against its snapshot; a start without any session bus; and the volume once a
+# sound server that was not there at the start answers.
 source "$(dirname "$0")/lib.sh"
 if [ -z "${SEQUORA_OWN_BUS:-}" ]; then
   SEQUORA_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
@@ -28,6 +30,10 @@ expect() {
   fail "$* gave '$got', not '$want'"
 }
 position() { ctl position; }
+dest=org.mpris.MediaPlayer2.sequora
+call() { gdbus call --session --dest $dest --object-path /org/mpris/MediaPlayer2 --method "$@"; }
+sink_percent() { pactl get-sink-volume @DEFAULT_SINK@ | grep -o '[0-9]*%' | head -n 1; }
+rate() { call org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player Rate; }
 # True when the position (seconds) lies between the two bounds.
 between() { awk -v p="$(position)" -v lo="$1" -v hi="$2" 'BEGIN { exit !(p >= lo && p <= hi) }'; }
 
@@ -59,6 +65,43 @@ send volume 0.4
 pactl get-sink-volume @DEFAULT_SINK@ | grep -q " 40% " || fail "sink volume: $(pactl get-sink-volume @DEFAULT_SINK@)"
 awk -v v="$(ctl volume)" 'BEGIN { exit !(v > 0.399 && v < 0.401) }' || fail "volume $(ctl volume)"
 
+# Properties set by a client: a value out of range is the nearest end of it, NaN names no
+# volume, and the one rate is 1.0 (0.0 pauses, as the interface has it).
+# Property | value | the sink's volume after | status after
+properties=(
+  "Volume|0.25|25%|Playing"
+  "Volume|nan|25%|Playing"
+  "Volume|inf|100%|Playing"
+  "Volume|-0.5|0%|Playing"
+  "Volume|1e308|100%|Playing"
+  "Rate|1.0|100%|Playing"
+  "Rate|2.0|100%|Playing"
+  "Rate|0.0|100%|Paused"
+)
+for row in "${properties[@]}"; do
+  IFS='|' read -r property value volume status <<<"$row"
+  call org.freedesktop.DBus.Properties.Set org.mpris.MediaPlayer2.Player "$property" "<$value>" >/dev/null ||
+    fail "setting $property to $value was refused"
+  sleep 0.3   # a change that must not come (or not go further): only time shows it
+  [ "$(sink_percent)" = "$volume" ] || fail "$property $value: sink volume $(sink_percent), not $volume"
+  expect "$status" ctl status
+  [ "$(rate)" = "(<1.0>,)" ] || fail "$property $value: rate $(rate)"
+done
+send play
+expect Playing ctl status
+
+# Seeks by any offset while playing: past the end the list moves on, before the start is the
+# start; the place is worked out without overflow.
+expect "Clip uno.avi" ctl metadata xesam:title
+call org.mpris.MediaPlayer2.Player.Seek 9223372036854775807 >/dev/null || fail "the longest seek was refused"
+expect "Clip due.avi" ctl metadata xesam:title
+expect Playing ctl status
+send position 5
+call org.mpris.MediaPlayer2.Player.Seek -- -9223372036854775808 >/dev/null || fail "the longest seek back was refused"
+between 0 1.5 || fail "position $(position) after the longest seek back"
+expect "Clip due.avi" ctl metadata xesam:title
+send previous
+
 send stop
 expect Stopped ctl status
 between 0 0 || fail "position $(position) after stop"
@@ -67,6 +110,15 @@ send open "file://$(printf %s "$artifacts/Clip tre.avi" | sed 's/ /%20/g')"
 expect "Clip tre.avi" ctl metadata xesam:title
 ctl open "http://127.0.0.1/clip.avi" 2>/dev/null && fail "a web address was taken"
 expect "Clip tre.avi" ctl metadata xesam:title
+
+# A list file opened: its entries are appended and the first of them plays.
+list="$artifacts/Mpris list.le"
+printf '%s\r\n' "$artifacts/Clip due.avi" "$artifacts/Clip uno.avi" >"$list"
+send open "file://$(printf %s "$list" | sed 's/ /%20/g')"
+expect "Clip due.avi" ctl metadata xesam:title
+expect Playing ctl status
+send next
+expect "Clip uno.avi" ctl metadata xesam:title
 
 gdbus introspect --session --dest org.mpris.MediaPlayer2.sequora --object-path /org/mpris/MediaPlayer2 |
   sed 's/ = .*;$/;/' >"$artifacts/mpris-introspect.txt"
@@ -84,4 +136,30 @@ wait_window Sequora >/dev/null
 wait_any_window "Clip uno.avi" >/dev/null
 stop_program || fail "the program did not end when asked"
 grep -i "dbus" "$artifacts/program.log" && fail "the program spoke of the missing bus"
+
+# A sound server that answers only after the start: once the program has taken it up, the
+# volume follows it and can be set.
+late=$(mktemp -d /tmp/sequora-late-sound.XXXXXX)
+late_pactl() { XDG_RUNTIME_DIR=$late PULSE_SERVER=unix:$late/pulse/native pactl "$@"; }
+stop_late_server() {
+  stop_program || true
+  [ -s "$late/sound/pid" ] && kill "$(cat "$late/sound/pid")" 2>/dev/null
+  rm -rf "$late"
+}
+XDG_RUNTIME_DIR=$late PULSE_SERVER=unix:$late/pulse/native start_program "$1"
+trap stop_late_server EXIT
+warning=$(wait_window Error)   # "Nessun mixer presente in questo sistema !"
+xdotool windowactivate --sync "$warning" key Return
+wait_window Sequora >/dev/null
+expect sequora playerctl -l
+XDG_RUNTIME_DIR=$late PULSE_SERVER=unix:$late/pulse/native SEQUORA_SOUND_DIR=$late/sound "$(dirname "$0")/../../scripts/sound-server.sh"
+late_pactl set-sink-volume @DEFAULT_SINK@ 10%
+late_client() { late_pactl list clients 2>/dev/null | grep -q "application.process.id = \"$program_pid\""; }
+wait_until 15 late_client || fail "the program did not take up the sound server that came later"
+volume_near() { awk -v v="$(ctl volume 2>/dev/null)" -v want="$1" 'BEGIN { exit !(v > want - 0.002 && v < want + 0.002) }'; }
+wait_until 5 volume_near 0.1 || fail "the volume $(ctl volume) does not follow the later server's 10%"
+call org.freedesktop.DBus.Properties.Set org.mpris.MediaPlayer2.Player Volume "<0.6>" >/dev/null ||
+  fail "the volume cannot be set once a mixer is there"
+late_at_60() { late_pactl get-sink-volume @DEFAULT_SINK@ | grep -q " 60% "; }
+wait_until 5 late_at_60 || fail "the later server's volume: $(late_pactl get-sink-volume @DEFAULT_SINK@)"
 echo "mpris: ok"

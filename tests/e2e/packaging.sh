@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The desktop files and the Debian package: the desktop entry and the AppStream metadata pass
-# their validators, the list-file MIME type registers, and a .deb made with cpack from the test
-# build holds everything, declares its runtime dependencies, passes lintian without an error and
-# installs into a scratch root.
+# their validators, the entry asks for startup notification and names the types the open
+# dialog offers, the list-file MIME type registers, and a .deb made with cpack from the test
+# build holds everything, declares its runtime dependencies, passes lintian without an error or
+# a missing hardening flag and installs into a scratch root.
 # Needs no display. Arguments: the built program (its folder is the build folder), a helper.
 set -euo pipefail
 
@@ -18,9 +19,13 @@ trap 'rm -rf "$scratch"' EXIT
 
 desktop-file-validate "$packaging/sequora.desktop"
 appstreamcli validate --no-net "$packaging/io.github.sequora.Sequora.metainfo.xml"
-# The player opens videos and list files; photos belong to an image viewer.
-grep '^MimeType=' "$packaging/sequora.desktop" | grep -q 'image/' &&
-  fail "the desktop entry claims image types: $(grep '^MimeType=' "$packaging/sequora.desktop")"
+grep -qx 'StartupNotify=true' "$packaging/sequora.desktop" || fail "the desktop entry asks for no startup notification"
+# The types of the open dialog's filter (AVI, MOV, JPEG), the usual video containers, list files.
+types=$(grep '^MimeType=' "$packaging/sequora.desktop")
+for type in video/x-msvideo video/quicktime image/jpeg video/mp4 video/x-matroska video/webm video/mpeg \
+            video/ogg application/x-sequora-list; do
+  grep -q "[=;]$type;" <<<"$types" || fail "the desktop entry does not name $type: $types"
+done
 
 # The MIME type database built from our type alone maps "*.le" to it.
 mkdir -p "$scratch/mime/packages"
@@ -60,9 +65,11 @@ done
 grep -q 'pulseaudio | pipewire-alsa' <<<"$(dpkg-deb --field "$deb" Recommends)" ||
   fail "the package does not recommend a sound server"
 
-# Debian's own checks: errors fail, warnings are shown.
-lintian --fail-on error --tag-display-limit 0 "$deb" ||
+# Debian's own checks: errors fail, warnings are shown, and so is a hardening flag that the
+# distribution builds with and the program lacks, which fails too.
+lintian --fail-on error --display-info --tag-display-limit 0 "$deb" | tee "$scratch/lintian.log" ||
   fail "lintian reports errors in $(basename "$deb")"
+grep 'hardening-no-' "$scratch/lintian.log" && fail "the program lacks hardening flags"
 
 # An install by dpkg into an empty scratch system (its dependencies are the host's concern).
 root=$scratch/root
