@@ -79,6 +79,7 @@ void MpvDevice::EnsureHandle()
     Mpv().request_log_messages(created.get(), "warn");
     Mpv().observe_property(created.get(), 0, "time-pos", MPV_FORMAT_DOUBLE);
     Mpv().observe_property(created.get(), 0, "eof-reached", MPV_FORMAT_FLAG);
+    Mpv().observe_property(created.get(), 0, "duration", MPV_FORMAT_DOUBLE);
     Mpv().observe_property(created.get(), 0, "pause", MPV_FORMAT_FLAG);
     if (videoWindow)
         videoWindow->WatchEngine(created.get());
@@ -98,6 +99,7 @@ void MpvDevice::ForgetClip()
     hasVideo = false;
     clipEntry = -1;
     clipPath.clear();
+    clipSubtitles.clear();
     movedOn = false;
     StopEndWatch();
 }
@@ -108,9 +110,15 @@ void MpvDevice::StopEndWatch()
     standingStill.stop();
 }
 
+// The clip ended otherwise than at its end (it failed while it played, or its window was
+// closed). Where the entry read ahead stands appended behind it, the engine would go on to it
+// by itself and show it while the player has no clip: the engine is stopped, which also empties
+// its play list.
 void MpvDevice::LoseClip()
 {
-    prepared.reset();   // the engine has stopped: its play list is gone
+    if (prepared && prepared->reply != 0 && handle)
+        SendAsync(0, {"stop"});
+    prepared.reset();
     ForgetClip();
     if (listener)
         listener->ClipLost();
@@ -161,13 +169,15 @@ bool MpvDevice::WaitForLoad(int timeoutMs)
     }
 }
 
-void MpvDevice::StartLoad(const std::string& url)
+void MpvDevice::StartLoad(const std::string& path, std::vector<std::string> subtitles)
 {
     // Assigned rather than emplaced: clang 14 does not take a nested type with member
     // initializers as default-constructible in optional's emplace.
     load = Load{};
     load->reply = NextReply();
+    load->subtitles = std::move(subtitles);
     SetPause(true);
+    const std::string url = EntryPolicy::FileUrl(path);
     SendAsync(load->reply, {"loadfile", url.c_str(), "replace"});
 }
 
@@ -223,7 +233,7 @@ void MpvDevice::Open(const std::string& fileName)
     if (!handle)
         WaitForEndingEngine(fileName, left());
     EnsureHandle();
-    StartLoad(EntryPolicy::FileUrl(*path));
+    StartLoad(*path, std::move(probe.subtitles));
     ReleaseHeldEntry();   // the engine drops the entry it waited at for the new one
     FinishLoad(fileName, *path, left());
 }
@@ -250,9 +260,13 @@ void MpvDevice::FinishLoad(const std::string& fileName, const std::string& path,
     }
     clipEntry = result.entry;
     clipPath = path;
-    lengthMs = ToMs(result.seconds);
+    clipSubtitles = result.subtitles;
+    // The length asked for at the load, or a better one the engine has found since.
+    lengthMs = engineLengthMs > 0 ? engineLengthMs : ToMs(result.seconds);
     hasVideo = result.video;
-    atEnd = lengthMs == 0;
+    // A clip whose length is 0 (a still picture) has nothing to play; one whose length the
+    // engine does not know yet is not at its end for that.
+    atEnd = result.ended || (result.lengthKnown && lengthMs == 0);
     loaded = true;
 }
 
@@ -333,7 +347,7 @@ void MpvDevice::Seek(int ms)
     if (!loaded)
         return;
     positionMs = std::clamp(ms, 0, lengthMs);
-    atEnd = ms >= lengthMs;
+    atEnd = lengthMs > 0 && ms >= lengthMs;
 }
 
 int MpvDevice::Position() const

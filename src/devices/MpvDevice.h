@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct mpv_handle;
 struct mpv_event;
@@ -68,9 +69,12 @@ private:
         bool started = false;   // the first frame is ready, or the clip stands at its end
         bool haveLength = false;
         bool haveVideo = false;
+        bool ended = false;     // the clip stood at its end before it was ever played
+        bool lengthKnown = false;   // the engine gave a length (0 for a still picture)
         int error = 0;          // the engine's error code once the load failed
         double seconds = 0;
         bool video = false;
+        std::vector<std::string> subtitles;   // the files beside it the engine is to show
         bool Done() const { return error < 0 || (started && haveLength && haveVideo); }
     };
 
@@ -91,9 +95,10 @@ private:
     void ForgetClip();
     void LoseClip();
     void ReachEnd();
+    void LearnLength(int ms);
     void StopEndWatch();
 
-    void StartLoad(const std::string& url);
+    void StartLoad(const std::string& path, std::vector<std::string> subtitles);
     std::string TooLong() const;
     void FinishLoad(const std::string& fileName, const std::string& path, int timeLeftMs);
     void AppendPrepared();
@@ -127,6 +132,7 @@ private:
     std::int64_t currentEntry = -1;  // the entry the engine is loading or playing
     std::int64_t clipEntry = -1;     // the entry of the open clip
     std::string clipPath;            // the open clip's file
+    std::vector<std::string> clipSubtitles;   // and the subtitle files shown with it
 
     // The file the player will likely open next, appended to the engine's play list behind the
     // open clip once its first read has returned, so that the engine reads ahead into it and
@@ -135,6 +141,7 @@ private:
         std::string fileName;   // as the player named it
         std::string path;
         std::shared_ptr<FileProbe::Started> probe;   // its first read, until it is looked at
+        std::vector<std::string> subtitles;          // found by that read
         std::uint64_t reply = 0;                     // the append, once sent
         std::int64_t entry = -1;                     // its play list entry, once appended
     };
@@ -150,5 +157,8 @@ private:
     bool atEnd = false;
     int positionMs = 0;
     int lengthMs = 0;
+    // The engine's latest length of the file it is at (0 while it has none), also while it
+    // loads the file.
+    int engineLengthMs = 0;
     bool hasVideo = false;
 };

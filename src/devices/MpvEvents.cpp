@@ -4,6 +4,7 @@
 
 #include "devices/MpvDeviceParts.h"
 #include "devices/VideoWindow.h"
+#include "media/EntryPolicy.h"
 
 #include <cstring>
 
@@ -81,6 +82,7 @@ void MpvDevice::HandleEvent(const mpv_event& event)
         break;
     case MPV_EVENT_START_FILE:
         currentEntry = static_cast<mpv_event_start_file*>(event.data)->playlist_entry_id;
+        engineLengthMs = 0;
         break;
     case MPV_EVENT_FILE_LOADED:
         HandleFileLoaded();
@@ -114,6 +116,12 @@ void MpvDevice::HandleFileLoaded()
     if (!load || load->entry < 0 || load->entry != currentEntry || load->loaded)
         return;
     load->loaded = true;
+    // The subtitles beside the clip, the first one shown; before the length is asked for, so
+    // that they are in place by the time the load is done.
+    for (std::size_t i = 0; i < load->subtitles.size(); ++i) {
+        const std::string url = EntryPolicy::FileUrl(load->subtitles[i]);
+        SendAsync(0, {"sub-add", url.c_str(), i == 0 ? "select" : "auto"});
+    }
     Mpv().get_property_async(handle.get(), load->reply + 1, "duration", MPV_FORMAT_DOUBLE);
     Mpv().get_property_async(handle.get(), load->reply + 2, "vid", MPV_FORMAT_STRING);
 }
@@ -183,7 +191,8 @@ void MpvDevice::HandleReply(const mpv_event& event)
     } else if (reply == load->reply + 1) {
         const auto& property = *static_cast<mpv_event_property*>(event.data);
         load->haveLength = true;
-        if (event.error >= 0 && property.format == MPV_FORMAT_DOUBLE)
+        load->lengthKnown = event.error >= 0 && property.format == MPV_FORMAT_DOUBLE;
+        if (load->lengthKnown)
             load->seconds = *static_cast<double*>(property.data);
     } else if (reply == load->reply + 2) {
         const auto& property = *static_cast<mpv_event_property*>(event.data);
@@ -199,9 +208,15 @@ void MpvDevice::HandleProperty(const mpv_event& event)
     std::string_view name = property.name;
     const bool flag = property.format == MPV_FORMAT_FLAG && *static_cast<int*>(property.data);
     if (name == "eof-reached" && load && load->loaded && flag)
-        load->started = true;   // a clip with nothing to show stands at its end at once
+        load->started = load->ended = true;   // a clip with nothing to show stands at its end at once
+    if (name == "duration")
+        engineLengthMs = property.format == MPV_FORMAT_DOUBLE ? ToMs(*static_cast<double*>(property.data)) : 0;
     if (!loaded || load || movedOn)
         return;
+    if (name == "duration") {
+        LearnLength(engineLengthMs);
+        return;
+    }
     if (name == "time-pos") {
         if (property.format == MPV_FORMAT_DOUBLE)
             positionMs = ToMs(*static_cast<double*>(property.data));
@@ -244,12 +259,28 @@ void MpvDevice::HandleLogMessage(const mpv_event& event)
     Log(std::string("media engine ") + message.level + ": [" + message.prefix + "] " + text);
 }
 
+// Where the file gives no length, or a wrong one, the engine finds a better one as it reads
+// the file (the time of the last packet it has read, up to the true end); the clip's length
+// follows it. A file of known length keeps the length it opened with, as the engine's does not
+// change for it.
+void MpvDevice::LearnLength(int ms)
+{
+    if (ms <= 0 || ms == lengthMs)
+        return;
+    lengthMs = ms;
+    if (listener)
+        listener->LengthChanged();
+}
+
 void MpvDevice::ReachEnd()
 {
     StopEndWatch();
     if (!running)
         return;
     running = false;
+    // A clip that played past the length it was thought to have ends where it ended.
+    if (positionMs > lengthMs)
+        LearnLength(positionMs);
     atEnd = true;
     if (listener)
         listener->ClipEnded();
