@@ -42,11 +42,20 @@ static void BoundEngineArenas()
     (void)bounded;
 }
 
+// The engine's PulseAudio output names the stream's program but gives it no icon; the sound
+// server's client library takes one from the environment (an icon the user's environment
+// names already stands).
+static void NameTheSoundIcon()
+{
+    setenv("PULSE_PROP_application.icon_name", "sequora", 0);
+}
+
 void MpvDevice::EnsureHandle()
 {
     if (handle)
         return;
     BoundEngineArenas();
+    NameTheSoundIcon();
     Handle created(Mpv().create());
     if (!created)
         throw EMCIDeviceError(ErrorText(MPV_ERROR_NOMEM));
@@ -68,9 +77,17 @@ void MpvDevice::EnsureHandle()
     SetOption(created.get(), "gpu-context", video.gpuContext.c_str());
     if (video.output)
         SetOption(created.get(), "vo", video.output->c_str());
+    outputToneMaps = OutputToneMaps(video.output);
+    outputChosenHere = video.output && !facts.forcedOutput;
+    soundOutputChosen = false;
+    pictureGamma.clear();
+    picturePrimaries.clear();
+    viewableFilter.clear();
     // Tests and headless runs choose the sound output (ao=null); the program uses the
     // engine's default.
-    if (const char* ao = std::getenv("SEQUORA_MPV_AO"))
+    const char* ao = std::getenv("SEQUORA_MPV_AO");
+    soundOutputForced = ao != nullptr;
+    if (ao)
         SetOption(created.get(), "ao", ao);
     int status = Mpv().initialize(created.get());
     if (status < 0)
@@ -80,6 +97,11 @@ void MpvDevice::EnsureHandle()
     Mpv().observe_property(created.get(), 0, "time-pos", MPV_FORMAT_DOUBLE);
     Mpv().observe_property(created.get(), 0, "eof-reached", MPV_FORMAT_FLAG);
     Mpv().observe_property(created.get(), 0, "duration", MPV_FORMAT_DOUBLE);
+    Mpv().observe_property(created.get(), 0, "current-ao", MPV_FORMAT_STRING);
+    if (!outputToneMaps) {
+        Mpv().observe_property(created.get(), 0, "video-params/gamma", MPV_FORMAT_STRING);
+        Mpv().observe_property(created.get(), 0, "video-params/primaries", MPV_FORMAT_STRING);
+    }
     Mpv().observe_property(created.get(), 0, "pause", MPV_FORMAT_FLAG);
     if (videoWindow)
         videoWindow->WatchEngine(created.get());

@@ -15,11 +15,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct mpv_handle;
 struct mpv_event;
 struct mpv_event_hook;
+struct mpv_event_log_message;
 class VideoWindow;
 
 class MpvDevice : public QObject, public MediaDevice {
@@ -88,6 +90,7 @@ private:
     void HandleProperty(const mpv_event& event);
     void HandleEndFile(const mpv_event& event);
     void HandleLogMessage(const mpv_event& event);
+    bool TellsOwnChoice(const mpv_event_log_message& message) const;
     void HandleFileLoaded();
     void HandlePlaybackRestart();
     void HandleHook(const mpv_event_hook& hook);
@@ -96,6 +99,7 @@ private:
     void LoseClip();
     void ReachEnd();
     void LearnLength(int ms);
+    void FollowPictureKind(std::string_view name, const char* value);
     void StopEndWatch();
 
     void StartLoad(const std::string& path, std::vector<std::string> subtitles);
@@ -161,4 +165,18 @@ private:
     // loads the file.
     int engineLengthMs = 0;
     bool hasVideo = false;
+
+    // Where the video output does not tone-map by itself (the X11 and shared-memory outputs), a
+    // filter makes HDR and wide-gamut pictures viewable; it follows the decoded picture's kind.
+    bool outputToneMaps = true;
+    // What the engine says of the program's own choices is no warning: the X11 output chosen
+    // on purpose where OpenGL would only draw on the processor, and the sound outputs it tries
+    // and passes over while it looks for one (a missing JACK server, say). Its sound output is
+    // being looked for while none is chosen.
+    bool outputChosenHere = false;
+    bool soundOutputChosen = false;
+    bool soundOutputForced = false;
+    std::string pictureGamma;
+    std::string picturePrimaries;
+    std::string viewableFilter;   // the filter in place, empty for none
 };

@@ -209,6 +209,14 @@ void MpvDevice::HandleProperty(const mpv_event& event)
     const bool flag = property.format == MPV_FORMAT_FLAG && *static_cast<int*>(property.data);
     if (name == "eof-reached" && load && load->loaded && flag)
         load->started = load->ended = true;   // a clip with nothing to show stands at its end at once
+    if (name == "video-params/gamma" || name == "video-params/primaries") {
+        FollowPictureKind(name, property.format == MPV_FORMAT_STRING ? *static_cast<char**>(property.data) : "");
+        return;
+    }
+    if (name == "current-ao") {
+        soundOutputChosen = property.format == MPV_FORMAT_STRING && **static_cast<char**>(property.data);
+        return;
+    }
     if (name == "duration")
         engineLengthMs = property.format == MPV_FORMAT_DOUBLE ? ToMs(*static_cast<double*>(property.data)) : 0;
     if (!loaded || load || movedOn)
@@ -251,7 +259,7 @@ void MpvDevice::HandleEndFile(const mpv_event& event)
 void MpvDevice::HandleLogMessage(const mpv_event& event)
 {
     const auto& message = *static_cast<mpv_event_log_message*>(event.data);
-    if (IsUnboundKeyReport(message))
+    if (IsUnboundKeyReport(message) || TellsOwnChoice(message))
         return;
     std::string text = message.text;
     if (!text.empty() && text.back() == '\n')
@@ -270,6 +278,33 @@ void MpvDevice::LearnLength(int ms)
     lengthMs = ms;
     if (listener)
         listener->LengthChanged();
+}
+
+// The decoded picture's kind (the engine reports it before the filters) decides the filter;
+// an ordinary picture has none, so it costs nothing more than before.
+void MpvDevice::FollowPictureKind(std::string_view name, const char* value)
+{
+    (name == "video-params/gamma" ? pictureGamma : picturePrimaries) = value;
+    std::string wanted = ViewableFilter(pictureGamma, picturePrimaries);
+    // A picture gone (between clips) keeps the filter until the next one says otherwise.
+    if (pictureGamma.empty() && picturePrimaries.empty())
+        return;
+    if (wanted == viewableFilter)
+        return;
+    viewableFilter = std::move(wanted);
+    const char* filter = viewableFilter.c_str();
+    Mpv().set_property_async(handle.get(), 0, "vf", MPV_FORMAT_STRING, &filter);
+}
+
+bool MpvDevice::TellsOwnChoice(const mpv_event_log_message& message) const
+{
+    const std::string_view prefix = message.prefix;
+    if (outputChosenHere && prefix == "vo/x11" &&
+        std::string_view(message.text).starts_with("Warning: this legacy VO has bad performance"))
+        return true;
+    // While it looks for a sound output, the engine reports each one it passes over; when none
+    // works at all it says so in a message of its own, which stays.
+    return !soundOutputForced && !soundOutputChosen && prefix.starts_with("ao/");
 }
 
 void MpvDevice::ReachEnd()
