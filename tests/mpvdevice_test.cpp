@@ -116,7 +116,7 @@ TEST_F(MpvDeviceTest, APictureHasLengthZeroAndItsPlayEndsAtOnce)
     EXPECT_EQ(player->Mode(), mpStopped);
     for (int request = 1; request <= 2; ++request) {
         player->Play();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return notifies == request; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notifies == request; }, 2000)) << "request " << request << " notifies " << notifies;
         EXPECT_EQ(player->Mode(), mpStopped);
         EXPECT_EQ(player->Position(), 0);
     }

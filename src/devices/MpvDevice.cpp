@@ -118,6 +118,7 @@ void MpvDevice::ForgetClip()
     running = false;
     atEnd = false;
     positionMs = lengthMs = 0;
+    nothingToPlay = false;
     hasVideo = false;
     clipEntry = -1;
     clipPath.clear();
@@ -148,7 +149,7 @@ void MpvDevice::LoseClip()
 
 std::uint64_t MpvDevice::NextReply()
 {
-    replies += 4;   // room for a load's three requests
+    replies += 4;   // room for a load's four requests
     return replies;
 }
 
@@ -288,7 +289,8 @@ void MpvDevice::FinishLoad(const std::string& fileName, const std::string& path,
     hasVideo = result.video;
     // A clip whose length is 0 (a still picture) has nothing to play; one whose length the
     // engine does not know yet is not at its end for that.
-    atEnd = result.ended || (result.lengthKnown && lengthMs == 0);
+    nothingToPlay = lengthMs == 0 && (result.lengthKnown || result.picture);
+    atEnd = result.ended || nothingToPlay;
     loaded = true;
 }
 
@@ -316,10 +318,10 @@ void MpvDevice::Play()
     if (!loaded)
         return;
     running = true;
-    if (atEnd) {
+    if (atEnd || nothingToPlay) {
         // Nothing is left to play: the end is reported as if it had just been reached.
         QMetaObject::invokeMethod(this, [this] {
-            if (running && atEnd)
+            if (running && (atEnd || nothingToPlay))
                 ReachEnd();
         }, Qt::QueuedConnection);
         return;

@@ -71,13 +71,15 @@ private:
         bool started = false;   // the first frame is ready, or the clip stands at its end
         bool haveLength = false;
         bool haveVideo = false;
+        bool havePicture = false;
         bool ended = false;     // the clip stood at its end before it was ever played
-        bool lengthKnown = false;   // the engine gave a length (0 for a still picture)
+        bool lengthKnown = false;   // the engine gave a length
+        bool picture = false;       // its video is a single still picture
         int error = 0;          // the engine's error code once the load failed
         double seconds = 0;
         bool video = false;
         std::vector<std::string> subtitles;   // the files beside it the engine is to show
-        bool Done() const { return error < 0 || (started && haveLength && haveVideo); }
+        bool Done() const { return error < 0 || (started && haveLength && haveVideo && havePicture); }
     };
 
     static void Wakeup(void* self);
@@ -159,6 +161,7 @@ private:
     bool loaded = false;
     bool running = false;     // asked to play, and not yet at the end
     bool atEnd = false;
+    bool nothingToPlay = false;   // the engine gave the clip a length of 0: a still picture
     int positionMs = 0;
     int lengthMs = 0;
     // The engine's latest length of the file it is at (0 while it has none), also while it

@@ -124,6 +124,7 @@ void MpvDevice::HandleFileLoaded()
     }
     Mpv().get_property_async(handle.get(), load->reply + 1, "duration", MPV_FORMAT_DOUBLE);
     Mpv().get_property_async(handle.get(), load->reply + 2, "vid", MPV_FORMAT_STRING);
+    Mpv().get_property_async(handle.get(), load->reply + 3, "current-tracks/video/image", MPV_FORMAT_FLAG);
 }
 
 void MpvDevice::HandlePlaybackRestart()
@@ -161,8 +162,8 @@ void MpvDevice::HandleShutdown()
         listener->ClipLost();
 }
 
-// Every asynchronous request carries the number it was sent with; a load takes three in a
-// row (the load, its length and its video track).
+// Every asynchronous request carries the number it was sent with; a load takes four in a
+// row (the load, its length, its video track and whether that is a still picture).
 void MpvDevice::HandleReply(const mpv_event& event)
 {
     const std::uint64_t reply = event.reply_userdata;
@@ -199,6 +200,10 @@ void MpvDevice::HandleReply(const mpv_event& event)
         load->haveVideo = true;
         load->video = event.error >= 0 && property.format == MPV_FORMAT_STRING &&
                       std::strcmp(*static_cast<char**>(property.data), "no") != 0;
+    } else if (reply == load->reply + 3) {
+        const auto& property = *static_cast<mpv_event_property*>(event.data);
+        load->havePicture = true;
+        load->picture = event.error >= 0 && property.format == MPV_FORMAT_FLAG && *static_cast<int*>(property.data);
     }
 }
 
