@@ -102,6 +102,8 @@ private:
     void ReachEnd();
     void LearnLength(int ms);
     void FollowPictureKind(std::string_view name, const char* value);
+    void SetViewableFilter(std::string wanted);
+    void DropViewableFilter();
     void StopEndWatch();
 
     void StartLoad(const std::string& path, std::vector<std::string> subtitles);

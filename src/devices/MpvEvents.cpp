@@ -83,6 +83,7 @@ void MpvDevice::HandleEvent(const mpv_event& event)
     case MPV_EVENT_START_FILE:
         currentEntry = static_cast<mpv_event_start_file*>(event.data)->playlist_entry_id;
         engineLengthMs = 0;
+        DropViewableFilter();
         break;
     case MPV_EVENT_FILE_LOADED:
         HandleFileLoaded();
@@ -290,15 +291,25 @@ void MpvDevice::LearnLength(int ms)
 void MpvDevice::FollowPictureKind(std::string_view name, const char* value)
 {
     (name == "video-params/gamma" ? pictureGamma : picturePrimaries) = value;
-    std::string wanted = ViewableFilter(pictureGamma, picturePrimaries);
-    // A picture gone (between clips) keeps the filter until the next one says otherwise.
-    if (pictureGamma.empty() && picturePrimaries.empty())
-        return;
-    if (wanted == viewableFilter)
+    SetViewableFilter(ViewableFilter(pictureGamma, picturePrimaries));
+}
+
+void MpvDevice::SetViewableFilter(std::string wanted)
+{
+    if (wanted == viewableFilter || !handle)
         return;
     viewableFilter = std::move(wanted);
     const char* filter = viewableFilter.c_str();
     Mpv().set_property_async(handle.get(), 0, "vf", MPV_FORMAT_STRING, &filter);
+}
+
+// Each file starts without the filter (it could not take every picture the next file may
+// have), until its own picture asks for it.
+void MpvDevice::DropViewableFilter()
+{
+    pictureGamma.clear();
+    picturePrimaries.clear();
+    SetViewableFilter({});
 }
 
 bool MpvDevice::TellsOwnChoice(const mpv_event_log_message& message) const

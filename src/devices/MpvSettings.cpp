@@ -80,8 +80,8 @@ bool OutputToneMaps(const std::optional<std::string>& output)
 }
 
 // Both go to linear light and to the usual primaries in floating point, and back to the usual
-// video format. HDR passes Hable's curve on the way, which rolls highlights off rather than
-// clipping them.
+// transfer, in RGB (which the outputs draw, and which takes a picture of any size). HDR passes
+// Hable's curve on the way, which rolls highlights off rather than clipping them.
 std::string ViewableFilter(std::string_view gamma, std::string_view primaries)
 {
     const bool hdr = gamma == "pq" || gamma == "hlg";
@@ -91,7 +91,7 @@ std::string ViewableFilter(std::string_view gamma, std::string_view primaries)
     if (!hdr && !wide)
         return {};
     return std::string("lavfi=[zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,") +
-           (hdr ? "tonemap=tonemap=hable:desat=0," : "") + "zscale=t=bt709:m=bt709:r=tv,format=yuv420p]";
+           (hdr ? "tonemap=tonemap=hable:desat=0," : "") + "zscale=t=bt709,format=gbrp]";
 }
 
 void SetEngineOptions(mpv_handle* handle)
