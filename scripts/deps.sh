@@ -23,6 +23,9 @@ TEST=(
   # clips, screen, window manager, screenshots, sound server
   ffmpeg xvfb openbox xdotool wmctrl x11-utils imagemagick fonts-dejavu-core fonts-liberation2 locales
   pulseaudio pulseaudio-utils alsa-utils
+  # video files people have: the samples xine-ui ships (an MPEG-1 elementary stream, an MPEG-2
+  # program stream)
+  xine-ui
   # files that do not answer: a file system whose reads never return
   libfuse3-dev fuse3
   # the desktop's media controls: a session bus, an MPRIS client, gdbus

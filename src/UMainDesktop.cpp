@@ -25,7 +25,14 @@ void TForm1::OpenStartupFiles(const std::vector<std::string>& files)
     if (first < 0)
         return;
     Lista->SetItemIndex(first);
-    ListaDblClick(Lista);
+    // As a double click on the entry, except that a file that cannot be opened says so, as
+    // "Apri File Video" does: the user handed it over to see it, and nothing else would tell
+    // them why nothing shows. The entries stay in the list.
+    Label1->SetCaption(Lista->ClipCounterText());
+    if (Player->Mode() == mpOpen)
+        Player->Close();
+    Player->FileName = Lista->Entry(first);
+    StartClip();
 }
 
 void TForm1::OpenHandedFile(const std::string& file)

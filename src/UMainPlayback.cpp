@@ -165,10 +165,18 @@ void TForm1::PlayerVideoKey(TObject*, TVideoKey Key)
     }
 }
 
+// While a clip plays, the slider takes its position. Its range is StartClip's, with one
+// exception made on purpose: a clip whose file gives no length, or a wrong one, has its
+// length learnt as it plays, and the range follows that length here, before the position is
+// taken; otherwise such a clip would stand at a wrong end (or none) and the list would move on
+// too early or never. A clip whose length was known at the open keeps its range.
 void TForm1::Timer1Timer(TObject*)
 {
-    if (Player->Mode() == mpPlaying)
-        Slider->SetValue(Player->Position());
+    if (Player->Mode() != mpPlaying)
+        return;
+    if (const int length = Player->Length(); length != Slider->MaxValue())
+        Slider->SetMaxValue(length);
+    Slider->SetValue(Player->Position());
 }
 
 void TForm1::SliderMouseDown(TObject*, TMouseButton, TShiftState, int, int)

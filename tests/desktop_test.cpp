@@ -101,15 +101,17 @@ TEST_F(DesktopFiles, StartupListErrorShowsTheLoadCommandsBoxAndTheRestIsStillTak
     EXPECT_EQ(Media().OpenName(), clip);
 }
 
-TEST_F(DesktopFiles, StartupClipThatCannotOpenIsPassedOverSilentlyAsADoubleClickDoes)
+// The user handed the file over to see it: its failure shows in the error box, as it does for
+// "Apri File Video", and the files stay in the list.
+TEST_F(DesktopFiles, StartupClipThatCannotOpenShowsItsErrorAndStaysInTheList)
 {
     const std::string broken = PathIn("broken.avi");
-    Media().AddUnopenable(broken, FakeMediaDevice::kOpenError);
+    Media().AddUnopenable(broken, "\"" + broken + "\": unrecognized file format");
 
-    form->OpenStartupFiles({broken, Clip("later.avi")});
+    EXPECT_FALSE(EventDoor::Run([&] { form->OpenStartupFiles({broken, Clip("later.avi")}); }));
 
-    EXPECT_TRUE(dialogs.errorBoxes.empty());
-    EXPECT_TRUE(dialogs.errorMessages.empty());
+    ASSERT_EQ(dialogs.errorBoxes.size(), 1u);
+    EXPECT_EQ(dialogs.errorBoxes[0].text.toStdString(), "\"" + broken + "\": unrecognized file format.");
     EXPECT_FALSE(Media().IsOpen());
     EXPECT_EQ(form->Lista->ItemIndex(), 0);
     EXPECT_EQ(form->Lista->Count(), 2);
@@ -120,7 +122,7 @@ TEST_F(DesktopFiles, StartupNamesRelativeToTheWorkingFolderBecomeFullPaths)
 {
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(folder.path()));
-    form->OpenStartupFiles({"here.avi", "sub/there.avi"});
+    EventDoor::Run([&] { form->OpenStartupFiles({"here.avi", "sub/there.avi"}); });
     QDir::setCurrent(before);
 
     const std::string cwd = QFile::encodeName(QDir(folder.path()).canonicalPath()).toStdString();

@@ -3,7 +3,11 @@
 #include "Clips.h"
 #include "devices/FileProbe.h"
 
+#include <QTemporaryDir>
+#include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,6 +29,46 @@ TEST(FileProbeTest, AReadWhoseOutcomeShowsNoLongerHoldsItsFolder)
         const FileProbe::Outcome next = FileProbe::Probe(clips[(round + 1) % 2], 5000);
         ASSERT_EQ(next.kind, FileProbe::Outcome::Readable) << next.reason;
     }
+}
+
+// A clip's subtitles are the files beside it that carry its name with a subtitle ending; the
+// probe finds them with the first read, and nothing else beside the clip is ever taken.
+TEST(FileProbeTest, FindsTheSubtitlesNamedAsTheClipAndNothingElse)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    const auto make = [&](const std::string& name, const char* text) { std::ofstream(folder + name) << text; };
+    make("film.mkv", "not really a clip, but readable");
+    for (const char* name : {"film.srt", "film.ass", "film.ssa", "film.vtt", "film.sub"})
+        make(name, "1");
+    // Not the clip's name with a subtitle ending: another language's file, another ending, a
+    // longer or shorter name, and a folder named as a subtitle.
+    for (const char* name : {"film.en.srt", "film.txt", "film.idx", "film2.srt", "fil.srt", "film.mkv.srt"})
+        make(name, "1");
+    ::mkdir((folder + "other.srt").c_str(), 0700);
+    make("other.mkv", "readable");
+    make("noending", "readable");
+    make("noending.srt", "1");
+
+    const FileProbe::Outcome film = FileProbe::Probe(folder + "film.mkv", 5000);
+    ASSERT_EQ(film.kind, FileProbe::Outcome::Readable) << film.reason;
+    std::vector<std::string> found = film.subtitles;
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{folder + "film.ass", folder + "film.srt", folder + "film.ssa",
+                                               folder + "film.sub", folder + "film.vtt"}));
+    EXPECT_TRUE(FileProbe::Probe(folder + "other.mkv", 5000).subtitles.empty());
+    EXPECT_EQ(FileProbe::Probe(folder + "noending", 5000).subtitles, std::vector<std::string>{folder + "noending.srt"});
+}
+
+// A file with no bytes can hold no clip: it fails at its first read, with the reason.
+TEST(FileProbeTest, AnEmptyFileFailsWithItsReason)
+{
+    QTemporaryDir dir;
+    const std::string empty = dir.path().toStdString() + "/empty.jpg";
+    std::ofstream{empty};
+    const FileProbe::Outcome outcome = FileProbe::Probe(empty, 5000);
+    EXPECT_EQ(outcome.kind, FileProbe::Outcome::Failed);
+    EXPECT_EQ(outcome.reason, "the file is empty");
 }
 
 } // namespace

@@ -116,12 +116,30 @@ TEST_F(MpvDeviceTest, APictureHasLengthZeroAndItsPlayEndsAtOnce)
     EXPECT_EQ(player->Mode(), mpStopped);
     for (int request = 1; request <= 2; ++request) {
         player->Play();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return notifies == request; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notifies == request; }, 2000)) << "request " << request << " notifies " << notifies;
         EXPECT_EQ(player->Mode(), mpStopped);
         EXPECT_EQ(player->Position(), 0);
     }
     player->Step();
     EXPECT_EQ(player->Position(), 0);
+}
+
+// A file whose header gives no length opens with what the engine can tell then (nothing, or its
+// estimate), plays to its true end, and its length follows what the engine learns meanwhile.
+TEST_F(MpvDeviceTest, AClipOfUnknownLengthPlaysToItsEndWithTheLengthLearnt)
+{
+    OpenClip(Clips::PipedWebm());
+    EXPECT_LT(player->Length(), 1900) << "the header gives no length; the test clip has lost its shape";
+    EXPECT_EQ(player->Mode(), mpStopped);
+    player->Play();
+    EXPECT_EQ(player->Mode(), mpPlaying);
+    QElapsedTimer played;
+    played.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifies == 1; }, 10000));
+    EXPECT_GE(played.elapsed(), 1500) << "the clip ended before it had played";
+    EXPECT_NEAR(player->Length(), 2000, 100);
+    EXPECT_EQ(player->Position(), player->Length());
+    EXPECT_EQ(player->Mode(), mpStopped);
 }
 
 TEST_F(MpvDeviceTest, PlaysToTheEndThenAgainFromTheStart)

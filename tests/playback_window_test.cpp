@@ -495,4 +495,89 @@ TEST_F(Playback, VideoWindowKeysActAsTheWindowsControls)
     EXPECT_TRUE(dialogs.errorBoxes.empty());
 }
 
+
+// A clip whose file gives no length, or a wrong one: the slider's range and the step follow
+// the length the device learns as the clip plays, the list moves on only once the clip has
+// played to its true end, and a clip of known length keeps the range it opened with.
+struct LearntLengthCase {
+    const char* name;
+    FakeMediaDevice::Clip clip;
+    int learntMidway;   // the better length the device finds halfway, 0 for none
+    int rangeMidway;    // the slider's maximum then
+    int lengthAtEnd;
+};
+
+void PrintTo(const LearntLengthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LearntLength : public Playback, public ::testing::WithParamInterface<LearntLengthCase> {};
+
+TEST_P(LearntLength, TheRangeFollowsAndTheListMovesOnAtTheTrueEnd)
+{
+    const LearntLengthCase& c = GetParam();
+    Media().AddClip("odd.webm", c.clip);
+    FillList({"clip.avi", "odd.webm", "clip.avi"}, 0);
+    form->Slider->SetMaxValue(5000);   // as an earlier clip left it
+    PlayCurrent();
+    PlayToEnd();
+    ASSERT_EQ(CurrentEntry(), 1);
+    ASSERT_EQ(form->Player->Mode(), mpPlaying);
+
+    Media().Advance(c.clip.end / 2);
+    if (c.learntMidway > 0)
+        Media().LearnLength(c.learntMidway);
+    QTest::qWait(40);
+    EXPECT_EQ(form->Slider->MaxValue(), c.rangeMidway);
+    EXPECT_LT(form->Slider->Value(), form->Slider->MaxValue()) << "the thumb stood at the end midway";
+    EXPECT_EQ(CurrentEntry(), 1);
+
+    // A pause midway ends the play request: its notify must not move the list on.
+    Click(form->Image8);
+    QTest::qWait(40);
+    EXPECT_EQ(CurrentEntry(), 1);
+    Click(form->Image8);
+
+    // The step is a tenth of the length known now.
+    const int before = form->Player->Position();
+    Click(form->Image10);
+    EXPECT_EQ(form->Player->Position(), before + form->Player->Length() / 10);
+    Click(form->Image4);   // "Play" in mode Stopped goes on from there
+    ASSERT_EQ(form->Player->Mode(), mpPlaying);
+    QTest::qWait(40);      // the notify of the request the step ended comes first
+    EXPECT_EQ(CurrentEntry(), 1);
+
+    bool movedWhileTheClipPlayed = false;
+    const TNotifyEvent notify = form->Player->OnNotify;
+    form->Player->OnNotify = [&](TObject* sender) {
+        if (form->Player->Position() < c.lengthAtEnd)
+            movedWhileTheClipPlayed = true;
+        notify(sender);
+    };
+    PlayToEnd();
+    form->Player->OnNotify = notify;
+    EXPECT_FALSE(movedWhileTheClipPlayed);
+    EXPECT_EQ(CurrentEntry(), 2) << "the list did not move on after the clip; slider "
+                                 << form->Slider->Value() << "/" << form->Slider->MaxValue()
+                                 << ", position " << form->Player->Position() << ", mode " << form->Player->Mode();
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, LearntLength,
+    ::testing::Values(
+        // A WebM written to a pipe: no length at the open, then the engine's growing estimate.
+        LearntLengthCase{"no length at the open", {0, true, 4900}, 3000, 3000, 4900},
+        // An MPEG elementary stream: a length guessed from the first bytes, far too short.
+        LearntLengthCase{"far too short", {39, true, 3960}, 3960, 3960, 3960},
+        // A file that claims more than it holds ends at its true end, standing at its length.
+        LearntLengthCase{"too long", {4000, true, 3000}, 0, 4000, 4000},
+        LearntLengthCase{"known", {2000, true, 2000}, 0, 2000, 2000}),
+    [](const auto& test) {
+        std::string name = test.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
 } // namespace

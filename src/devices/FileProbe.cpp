@@ -69,7 +69,15 @@ std::string ReadFirstBytes(const std::string& path)
     ::close(fd);
     if (got < 0)
         return std::strerror(readError);
+    if (got == 0)
+        return "the file is empty";
     return {};
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 } // namespace
@@ -80,7 +88,25 @@ struct Started::Shared {
     TWaitWaker waker;
     std::atomic<bool> done{false};
     std::string reason;   // written before done is set, read after
+    std::vector<std::string> subtitles;   // likewise
 };
+
+std::vector<std::string> SubtitlesBeside(const std::string& path)
+{
+    static const char* const kEndings[] = {".srt", ".ass", ".ssa", ".vtt", ".sub"};
+    const std::string::size_type slash = path.rfind('/');
+    const std::string::size_type dot = path.rfind('.');
+    // A name without an ending is its own stem; a leading dot does not start one.
+    const bool hasEnding = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const std::string stem = hasEnding ? path.substr(0, dot) : path;
+    std::vector<std::string> found;
+    for (const char* ending : kEndings) {
+        std::string candidate = stem + ending;
+        if (candidate != path && IsRegularFile(candidate))
+            found.push_back(std::move(candidate));
+    }
+    return found;
+}
 
 int Running()
 {
@@ -100,6 +126,8 @@ std::shared_ptr<Started> Start(const std::string& path)
     try {
         StartHelperThread([shared, path, folder] {
             shared->reason = ReadFirstBytes(path);
+            if (shared->reason.empty())
+                shared->subtitles = SubtitlesBeside(path);
             // The folder is free before the outcome shows: whoever sees the outcome may probe
             // the next file of the folder at once (the list's next entry, read ahead), and
             // must not find it taken by a read that has already returned.
@@ -134,7 +162,7 @@ Outcome Started::Wait(int timeoutMs)
         return {Outcome::TimedOut, "it did not answer"};
     if (!shared->reason.empty())
         return {Outcome::Failed, shared->reason};
-    return {};
+    return {Outcome::Readable, {}, shared->subtitles};
 }
 
 Outcome Probe(const std::string& path, int timeoutMs)

@@ -5,13 +5,29 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace FileProbe {
 
 struct Outcome {
-    enum Kind { Readable, Failed, TimedOut } kind = Readable;
+    enum Kind { Readable, Failed, TimedOut };
+    Outcome() = default;
+    Outcome(Kind what, std::string why, std::vector<std::string> beside = {})
+        : kind(what), reason(std::move(why)), subtitles(std::move(beside))
+    {
+    }
+    Kind kind = Readable;
     std::string reason;   // why it failed or timed out, in a few words
+    // Of a readable file: the subtitle files beside it that carry its name (film.mkv:
+    // film.srt, film.ass, film.ssa, film.vtt, film.sub), regular files only, looked for on the
+    // probe's thread as well.
+    std::vector<std::string> subtitles;
 };
+
+// The subtitle files the engine may show beside a clip: the clip's name with one of these
+// endings, in the same folder. Nothing else beside a clip is ever read.
+std::vector<std::string> SubtitlesBeside(const std::string& path);
 
 // A probe under way: started at once, looked at or waited for later.
 class Started {
@@ -36,7 +52,8 @@ private:
 // reasons Probe gives.
 std::shared_ptr<Started> Start(const std::string& path);
 
-// Checks that the path names a regular file and reads its first bytes, waiting at most
+// Checks that the path names a regular file and reads its first bytes (an empty file fails: it
+// can hold no clip), waiting at most
 // timeoutMs with the event loop running and the window's events held. Throws EAbort when the
 // program ends meanwhile. A probe that times out goes on, alone, until its read returns;
 // meanwhile a file of the same folder fails at once, without a thread (a share that stopped

@@ -42,11 +42,20 @@ static void BoundEngineArenas()
     (void)bounded;
 }
 
+// The engine's PulseAudio output names the stream's program but gives it no icon; the sound
+// server's client library takes one from the environment (an icon the user's environment
+// names already stands).
+static void NameTheSoundIcon()
+{
+    setenv("PULSE_PROP_application.icon_name", "sequora", 0);
+}
+
 void MpvDevice::EnsureHandle()
 {
     if (handle)
         return;
     BoundEngineArenas();
+    NameTheSoundIcon();
     Handle created(Mpv().create());
     if (!created)
         throw EMCIDeviceError(ErrorText(MPV_ERROR_NOMEM));
@@ -68,9 +77,17 @@ void MpvDevice::EnsureHandle()
     SetOption(created.get(), "gpu-context", video.gpuContext.c_str());
     if (video.output)
         SetOption(created.get(), "vo", video.output->c_str());
+    outputToneMaps = OutputToneMaps(video.output);
+    outputChosenHere = video.output && !facts.forcedOutput;
+    soundOutputChosen = false;
+    pictureGamma.clear();
+    picturePrimaries.clear();
+    viewableFilter.clear();
     // Tests and headless runs choose the sound output (ao=null); the program uses the
     // engine's default.
-    if (const char* ao = std::getenv("SEQUORA_MPV_AO"))
+    const char* ao = std::getenv("SEQUORA_MPV_AO");
+    soundOutputForced = ao != nullptr;
+    if (ao)
         SetOption(created.get(), "ao", ao);
     int status = Mpv().initialize(created.get());
     if (status < 0)
@@ -79,6 +96,12 @@ void MpvDevice::EnsureHandle()
     Mpv().request_log_messages(created.get(), "warn");
     Mpv().observe_property(created.get(), 0, "time-pos", MPV_FORMAT_DOUBLE);
     Mpv().observe_property(created.get(), 0, "eof-reached", MPV_FORMAT_FLAG);
+    Mpv().observe_property(created.get(), 0, "duration", MPV_FORMAT_DOUBLE);
+    Mpv().observe_property(created.get(), 0, "current-ao", MPV_FORMAT_STRING);
+    if (!outputToneMaps) {
+        Mpv().observe_property(created.get(), 0, "video-params/gamma", MPV_FORMAT_STRING);
+        Mpv().observe_property(created.get(), 0, "video-params/primaries", MPV_FORMAT_STRING);
+    }
     Mpv().observe_property(created.get(), 0, "pause", MPV_FORMAT_FLAG);
     if (videoWindow)
         videoWindow->WatchEngine(created.get());
@@ -95,9 +118,11 @@ void MpvDevice::ForgetClip()
     running = false;
     atEnd = false;
     positionMs = lengthMs = 0;
+    nothingToPlay = false;
     hasVideo = false;
     clipEntry = -1;
     clipPath.clear();
+    clipSubtitles.clear();
     movedOn = false;
     StopEndWatch();
 }
@@ -108,9 +133,15 @@ void MpvDevice::StopEndWatch()
     standingStill.stop();
 }
 
+// The clip ended otherwise than at its end (it failed while it played, or its window was
+// closed). Where the entry read ahead stands appended behind it, the engine would go on to it
+// by itself and show it while the player has no clip: the engine is stopped, which also empties
+// its play list.
 void MpvDevice::LoseClip()
 {
-    prepared.reset();   // the engine has stopped: its play list is gone
+    if (prepared && prepared->reply != 0 && handle)
+        SendAsync(0, {"stop"});
+    prepared.reset();
     ForgetClip();
     if (listener)
         listener->ClipLost();
@@ -118,7 +149,7 @@ void MpvDevice::LoseClip()
 
 std::uint64_t MpvDevice::NextReply()
 {
-    replies += 4;   // room for a load's three requests
+    replies += 4;   // room for a load's four requests
     return replies;
 }
 
@@ -161,13 +192,15 @@ bool MpvDevice::WaitForLoad(int timeoutMs)
     }
 }
 
-void MpvDevice::StartLoad(const std::string& url)
+void MpvDevice::StartLoad(const std::string& path, std::vector<std::string> subtitles)
 {
     // Assigned rather than emplaced: clang 14 does not take a nested type with member
     // initializers as default-constructible in optional's emplace.
     load = Load{};
     load->reply = NextReply();
+    load->subtitles = std::move(subtitles);
     SetPause(true);
+    const std::string url = EntryPolicy::FileUrl(path);
     SendAsync(load->reply, {"loadfile", url.c_str(), "replace"});
 }
 
@@ -223,7 +256,7 @@ void MpvDevice::Open(const std::string& fileName)
     if (!handle)
         WaitForEndingEngine(fileName, left());
     EnsureHandle();
-    StartLoad(EntryPolicy::FileUrl(*path));
+    StartLoad(*path, std::move(probe.subtitles));
     ReleaseHeldEntry();   // the engine drops the entry it waited at for the new one
     FinishLoad(fileName, *path, left());
 }
@@ -250,9 +283,14 @@ void MpvDevice::FinishLoad(const std::string& fileName, const std::string& path,
     }
     clipEntry = result.entry;
     clipPath = path;
-    lengthMs = ToMs(result.seconds);
+    clipSubtitles = result.subtitles;
+    // The length asked for at the load, or a better one the engine has found since.
+    lengthMs = engineLengthMs > 0 ? engineLengthMs : ToMs(result.seconds);
     hasVideo = result.video;
-    atEnd = lengthMs == 0;
+    // A clip whose length is 0 (a still picture) has nothing to play; one whose length the
+    // engine does not know yet is not at its end for that.
+    nothingToPlay = lengthMs == 0 && (result.lengthKnown || result.picture);
+    atEnd = result.ended || nothingToPlay;
     loaded = true;
 }
 
@@ -280,10 +318,10 @@ void MpvDevice::Play()
     if (!loaded)
         return;
     running = true;
-    if (atEnd) {
+    if (atEnd || nothingToPlay) {
         // Nothing is left to play: the end is reported as if it had just been reached.
         QMetaObject::invokeMethod(this, [this] {
-            if (running && atEnd)
+            if (running && (atEnd || nothingToPlay))
                 ReachEnd();
         }, Qt::QueuedConnection);
         return;
@@ -333,7 +371,7 @@ void MpvDevice::Seek(int ms)
     if (!loaded)
         return;
     positionMs = std::clamp(ms, 0, lengthMs);
-    atEnd = ms >= lengthMs;
+    atEnd = lengthMs > 0 && ms >= lengthMs;
 }
 
 int MpvDevice::Position() const

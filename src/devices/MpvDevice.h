@@ -15,10 +15,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct mpv_handle;
 struct mpv_event;
 struct mpv_event_hook;
+struct mpv_event_log_message;
 class VideoWindow;
 
 class MpvDevice : public QObject, public MediaDevice {
@@ -68,10 +71,15 @@ private:
         bool started = false;   // the first frame is ready, or the clip stands at its end
         bool haveLength = false;
         bool haveVideo = false;
+        bool havePicture = false;
+        bool ended = false;     // the clip stood at its end before it was ever played
+        bool lengthKnown = false;   // the engine gave a length
+        bool picture = false;       // its video is a single still picture
         int error = 0;          // the engine's error code once the load failed
         double seconds = 0;
         bool video = false;
-        bool Done() const { return error < 0 || (started && haveLength && haveVideo); }
+        std::vector<std::string> subtitles;   // the files beside it the engine is to show
+        bool Done() const { return error < 0 || (started && haveLength && haveVideo && havePicture); }
     };
 
     static void Wakeup(void* self);
@@ -84,6 +92,7 @@ private:
     void HandleProperty(const mpv_event& event);
     void HandleEndFile(const mpv_event& event);
     void HandleLogMessage(const mpv_event& event);
+    bool TellsOwnChoice(const mpv_event_log_message& message) const;
     void HandleFileLoaded();
     void HandlePlaybackRestart();
     void HandleHook(const mpv_event_hook& hook);
@@ -91,9 +100,13 @@ private:
     void ForgetClip();
     void LoseClip();
     void ReachEnd();
+    void LearnLength(int ms);
+    void FollowPictureKind(std::string_view name, const char* value);
+    void SetViewableFilter(std::string wanted);
+    void DropViewableFilter();
     void StopEndWatch();
 
-    void StartLoad(const std::string& url);
+    void StartLoad(const std::string& path, std::vector<std::string> subtitles);
     std::string TooLong() const;
     void FinishLoad(const std::string& fileName, const std::string& path, int timeLeftMs);
     void AppendPrepared();
@@ -127,6 +140,7 @@ private:
     std::int64_t currentEntry = -1;  // the entry the engine is loading or playing
     std::int64_t clipEntry = -1;     // the entry of the open clip
     std::string clipPath;            // the open clip's file
+    std::vector<std::string> clipSubtitles;   // and the subtitle files shown with it
 
     // The file the player will likely open next, appended to the engine's play list behind the
     // open clip once its first read has returned, so that the engine reads ahead into it and
@@ -135,6 +149,7 @@ private:
         std::string fileName;   // as the player named it
         std::string path;
         std::shared_ptr<FileProbe::Started> probe;   // its first read, until it is looked at
+        std::vector<std::string> subtitles;          // found by that read
         std::uint64_t reply = 0;                     // the append, once sent
         std::int64_t entry = -1;                     // its play list entry, once appended
     };
@@ -148,7 +163,25 @@ private:
     bool loaded = false;
     bool running = false;     // asked to play, and not yet at the end
     bool atEnd = false;
+    bool nothingToPlay = false;   // the engine gave the clip a length of 0: a still picture
     int positionMs = 0;
     int lengthMs = 0;
+    // The engine's latest length of the file it is at (0 while it has none), also while it
+    // loads the file.
+    int engineLengthMs = 0;
     bool hasVideo = false;
+
+    // Where the video output does not tone-map by itself (the X11 and shared-memory outputs), a
+    // filter makes HDR and wide-gamut pictures viewable; it follows the decoded picture's kind.
+    bool outputToneMaps = true;
+    // What the engine says of the program's own choices is no warning: the X11 output chosen
+    // on purpose where OpenGL would only draw on the processor, and the sound outputs it tries
+    // and passes over while it looks for one (a missing JACK server, say). Its sound output is
+    // being looked for while none is chosen.
+    bool outputChosenHere = false;
+    bool soundOutputChosen = false;
+    bool soundOutputForced = false;
+    std::string pictureGamma;
+    std::string picturePrimaries;
+    std::string viewableFilter;   // the filter in place, empty for none
 };

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace mpvdevice {
 
@@ -40,6 +41,13 @@ void Log(const std::string& line);
 void SetOption(mpv_handle* handle, const char* name, const char* value);
 void SetEngineOptions(mpv_handle* handle);
 void BindVideoKeys(mpv_handle* handle);
+// Whether the video output shows HDR and wide-gamut video as it should by itself (the GPU
+// outputs tone-map); the output named as the engine's "vo", none for its default list.
+bool OutputToneMaps(const std::optional<std::string>& output);
+// The engine's video filter that turns a picture of this transfer and these primaries (the
+// engine's names) into an ordinary one for an output that does not tone-map: HDR is
+// tone-mapped, a wider gamut than the usual one converted; empty for an ordinary picture.
+std::string ViewableFilter(std::string_view gamma, std::string_view primaries);
 // The video window's key that a message from the engine stands for, if it is one.
 std::optional<TVideoKey> VideoKeyOf(const mpv_event_client_message& message);
 

@@ -4,6 +4,7 @@
 
 #include "devices/MpvDeviceParts.h"
 #include "devices/VideoWindow.h"
+#include "media/EntryPolicy.h"
 
 #include <cstring>
 
@@ -81,6 +82,8 @@ void MpvDevice::HandleEvent(const mpv_event& event)
         break;
     case MPV_EVENT_START_FILE:
         currentEntry = static_cast<mpv_event_start_file*>(event.data)->playlist_entry_id;
+        engineLengthMs = 0;
+        DropViewableFilter();
         break;
     case MPV_EVENT_FILE_LOADED:
         HandleFileLoaded();
@@ -114,8 +117,15 @@ void MpvDevice::HandleFileLoaded()
     if (!load || load->entry < 0 || load->entry != currentEntry || load->loaded)
         return;
     load->loaded = true;
+    // The subtitles beside the clip, the first one shown; before the length is asked for, so
+    // that they are in place by the time the load is done.
+    for (std::size_t i = 0; i < load->subtitles.size(); ++i) {
+        const std::string url = EntryPolicy::FileUrl(load->subtitles[i]);
+        SendAsync(0, {"sub-add", url.c_str(), i == 0 ? "select" : "auto"});
+    }
     Mpv().get_property_async(handle.get(), load->reply + 1, "duration", MPV_FORMAT_DOUBLE);
     Mpv().get_property_async(handle.get(), load->reply + 2, "vid", MPV_FORMAT_STRING);
+    Mpv().get_property_async(handle.get(), load->reply + 3, "current-tracks/video/image", MPV_FORMAT_FLAG);
 }
 
 void MpvDevice::HandlePlaybackRestart()
@@ -153,8 +163,8 @@ void MpvDevice::HandleShutdown()
         listener->ClipLost();
 }
 
-// Every asynchronous request carries the number it was sent with; a load takes three in a
-// row (the load, its length and its video track).
+// Every asynchronous request carries the number it was sent with; a load takes four in a
+// row (the load, its length, its video track and whether that is a still picture).
 void MpvDevice::HandleReply(const mpv_event& event)
 {
     const std::uint64_t reply = event.reply_userdata;
@@ -183,13 +193,18 @@ void MpvDevice::HandleReply(const mpv_event& event)
     } else if (reply == load->reply + 1) {
         const auto& property = *static_cast<mpv_event_property*>(event.data);
         load->haveLength = true;
-        if (event.error >= 0 && property.format == MPV_FORMAT_DOUBLE)
+        load->lengthKnown = event.error >= 0 && property.format == MPV_FORMAT_DOUBLE;
+        if (load->lengthKnown)
             load->seconds = *static_cast<double*>(property.data);
     } else if (reply == load->reply + 2) {
         const auto& property = *static_cast<mpv_event_property*>(event.data);
         load->haveVideo = true;
         load->video = event.error >= 0 && property.format == MPV_FORMAT_STRING &&
                       std::strcmp(*static_cast<char**>(property.data), "no") != 0;
+    } else if (reply == load->reply + 3) {
+        const auto& property = *static_cast<mpv_event_property*>(event.data);
+        load->havePicture = true;
+        load->picture = event.error >= 0 && property.format == MPV_FORMAT_FLAG && *static_cast<int*>(property.data);
     }
 }
 
@@ -199,9 +214,23 @@ void MpvDevice::HandleProperty(const mpv_event& event)
     std::string_view name = property.name;
     const bool flag = property.format == MPV_FORMAT_FLAG && *static_cast<int*>(property.data);
     if (name == "eof-reached" && load && load->loaded && flag)
-        load->started = true;   // a clip with nothing to show stands at its end at once
+        load->started = load->ended = true;   // a clip with nothing to show stands at its end at once
+    if (name == "video-params/gamma" || name == "video-params/primaries") {
+        FollowPictureKind(name, property.format == MPV_FORMAT_STRING ? *static_cast<char**>(property.data) : "");
+        return;
+    }
+    if (name == "current-ao") {
+        soundOutputChosen = property.format == MPV_FORMAT_STRING && **static_cast<char**>(property.data);
+        return;
+    }
+    if (name == "duration")
+        engineLengthMs = property.format == MPV_FORMAT_DOUBLE ? ToMs(*static_cast<double*>(property.data)) : 0;
     if (!loaded || load || movedOn)
         return;
+    if (name == "duration") {
+        LearnLength(engineLengthMs);
+        return;
+    }
     if (name == "time-pos") {
         if (property.format == MPV_FORMAT_DOUBLE)
             positionMs = ToMs(*static_cast<double*>(property.data));
@@ -236,12 +265,62 @@ void MpvDevice::HandleEndFile(const mpv_event& event)
 void MpvDevice::HandleLogMessage(const mpv_event& event)
 {
     const auto& message = *static_cast<mpv_event_log_message*>(event.data);
-    if (IsUnboundKeyReport(message))
+    if (IsUnboundKeyReport(message) || TellsOwnChoice(message))
         return;
     std::string text = message.text;
     if (!text.empty() && text.back() == '\n')
         text.pop_back();
     Log(std::string("media engine ") + message.level + ": [" + message.prefix + "] " + text);
+}
+
+// Where the file gives no length, or a wrong one, the engine finds a better one as it reads
+// the file (the time of the last packet it has read, up to the true end); the clip's length
+// follows it. A file of known length keeps the length it opened with, as the engine's does not
+// change for it.
+void MpvDevice::LearnLength(int ms)
+{
+    if (ms <= 0 || ms == lengthMs)
+        return;
+    lengthMs = ms;
+    if (listener)
+        listener->LengthChanged();
+}
+
+// The decoded picture's kind (the engine reports it before the filters) decides the filter;
+// an ordinary picture has none, so it costs nothing more than before.
+void MpvDevice::FollowPictureKind(std::string_view name, const char* value)
+{
+    (name == "video-params/gamma" ? pictureGamma : picturePrimaries) = value;
+    SetViewableFilter(ViewableFilter(pictureGamma, picturePrimaries));
+}
+
+void MpvDevice::SetViewableFilter(std::string wanted)
+{
+    if (wanted == viewableFilter || !handle)
+        return;
+    viewableFilter = std::move(wanted);
+    const char* filter = viewableFilter.c_str();
+    Mpv().set_property_async(handle.get(), 0, "vf", MPV_FORMAT_STRING, &filter);
+}
+
+// Each file starts without the filter (it could not take every picture the next file may
+// have), until its own picture asks for it.
+void MpvDevice::DropViewableFilter()
+{
+    pictureGamma.clear();
+    picturePrimaries.clear();
+    SetViewableFilter({});
+}
+
+bool MpvDevice::TellsOwnChoice(const mpv_event_log_message& message) const
+{
+    const std::string_view prefix = message.prefix;
+    if (outputChosenHere && prefix == "vo/x11" &&
+        std::string_view(message.text).starts_with("Warning: this legacy VO has bad performance"))
+        return true;
+    // While it looks for a sound output, the engine reports each one it passes over; when none
+    // works at all it says so in a message of its own, which stays.
+    return !soundOutputForced && !soundOutputChosen && prefix.starts_with("ao/");
 }
 
 void MpvDevice::ReachEnd()
@@ -250,6 +329,9 @@ void MpvDevice::ReachEnd()
     if (!running)
         return;
     running = false;
+    // A clip that played past the length it was thought to have ends where it ended.
+    if (positionMs > lengthMs)
+        LearnLength(positionMs);
     atEnd = true;
     if (listener)
         listener->ClipEnded();

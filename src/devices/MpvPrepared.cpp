@@ -22,13 +22,14 @@ void MpvDevice::OpenPrepared()
     load = Load{};
     load->reply = NextReply();   // no command to answer; the length and video requests follow it
     load->entry = next.entry;
+    load->subtitles = next.subtitles;
     ReleaseHeldEntry();
     trimDue = true;
     if (!WaitForLoad(kPreparedStartMs)) {
         // Now and then the engine never starts a file it read ahead (one cut off mid-stream):
         // it is loaded afresh, as any other open.
         Log(next.path + " did not start from its preparation; it is loaded again");
-        StartLoad(EntryPolicy::FileUrl(next.path));
+        StartLoad(next.path, next.subtitles);
     }
     FinishLoad(next.fileName, next.path, openTimeoutMs - static_cast<int>(clock.elapsed()));
     // The engine keeps the entries it has gone past; without this its play list would grow by
@@ -53,7 +54,7 @@ void MpvDevice::Prepare(const std::string& fileName)
     std::optional<std::string> path = EntryPolicy::LocalPath(fileName);
     if (!path)
         return;
-    prepared = Prepared{fileName, *path, FileProbe::Start(*path)};
+    prepared = Prepared{fileName, *path, FileProbe::Start(*path), {}};
 }
 
 // Looked at whenever the engine has said something: a prepared file whose first read has
@@ -69,6 +70,7 @@ void MpvDevice::AppendPrepared()
         prepared.reset();
         return;
     }
+    prepared->subtitles = outcome.subtitles;
     const std::string url = EntryPolicy::FileUrl(prepared->path);
     prepared->reply = NextReply();
     SendAsync(prepared->reply, {"loadfile", url.c_str(), "append"});
@@ -91,6 +93,8 @@ void MpvDevice::MoveOnToPrepared()
     movedOn = true;
     seekDone = true;
     atEnd = true;
+    if (positionMs > lengthMs)
+        LearnLength(positionMs);
     positionMs = lengthMs;
     ReachEnd();
 }
@@ -109,14 +113,15 @@ void MpvDevice::RestoreClip()
     const std::string path = clipPath;
     prepared.reset();
     movedOn = false;
-    StartLoad(EntryPolicy::FileUrl(path));
+    StartLoad(path, clipSubtitles);
     ReleaseHeldEntry();
     const bool finished = WaitForLoad(openTimeoutMs);
-    const std::optional<Load> result = load;
+    const bool failed = !finished || !load || load->error < 0;
+    const std::int64_t entry = load ? load->entry : -1;
     load.reset();
-    if (!finished || result->error < 0) {
+    if (failed) {
         LoseClip();
         return;
     }
-    clipEntry = result->entry;
+    clipEntry = entry;
 }

@@ -56,6 +56,8 @@ const char* const kOptions[][2] = {
     {"x11-name", "sequora"},
     // A large video opens within most of the screen, so that the main window stays in reach.
     {"autofit-larger", "80%x80%"},
+    // The sound stream is the program's, as the desktop's volume mixer names it.
+    {"audio-client-name", "Sequora"},
 };
 
 // The video window's keys: the engine's own bindings stay off; these stand for the window's
@@ -71,6 +73,26 @@ const char* const kKeyBindings[][2] = {
 };
 
 } // namespace
+
+bool OutputToneMaps(const std::optional<std::string>& output)
+{
+    return !output || *output == "gpu" || *output == "gpu-next";
+}
+
+// Both go to linear light and to the usual primaries in floating point, and back to the usual
+// transfer, in RGB (which the outputs draw, and which takes a picture of any size). HDR passes
+// Hable's curve on the way, which rolls highlights off rather than clipping them.
+std::string ViewableFilter(std::string_view gamma, std::string_view primaries)
+{
+    const bool hdr = gamma == "pq" || gamma == "hlg";
+    const bool wide = primaries == "bt.2020" || primaries == "dci-p3" || primaries == "display-p3" ||
+                      primaries == "aces-ap0" || primaries == "aces-ap1" || primaries == "prophoto" ||
+                      primaries == "v-gamut" || primaries == "s-gamut" || primaries == "cie1931";
+    if (!hdr && !wide)
+        return {};
+    return std::string("lavfi=[zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,") +
+           (hdr ? "tonemap=tonemap=hable:desat=0," : "") + "zscale=t=bt709,format=gbrp]";
+}
 
 void SetEngineOptions(mpv_handle* handle)
 {

@@ -20,6 +20,9 @@ public:
     virtual void ClipLost() = 0;
     // The user pressed one of the program's keys in the video window.
     virtual void VideoKeyPressed(TVideoKey key) = 0;
+    // The device learnt a better length for the open clip than it gave at the open (a file
+    // whose header gives none, or a wrong one); Length() now reads it.
+    virtual void LengthChanged() = 0;
 };
 
 class MediaDevice {
@@ -52,6 +55,8 @@ public:
     virtual void Prepare(const std::string& fileName) { (void)fileName; }
 
     // Readings: cheap, never block. Position is the length once the clip stands at its end.
+    // Length is the device's best knowledge: 0 while it has none, and it may change while the
+    // clip plays (told by LengthChanged).
     virtual int Position() const = 0;
     virtual int Length() const = 0;
     virtual bool HasVideo() const = 0;

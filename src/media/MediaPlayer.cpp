@@ -119,7 +119,9 @@ void TMediaPlayer::Close()
 void TMediaPlayer::StartPlaying()
 {
     EndRequest();
-    if (AutoRewind && device->Position() >= device->Length())
+    // A length of 0 is one the device does not know yet: the clip is not taken to stand at
+    // its end for it (a clip that has nothing to play still ends at once).
+    if (AutoRewind && device->Length() > 0 && device->Position() >= device->Length())
         device->Seek(0);
     run = Run::Playing;
     StartRequest();
@@ -261,6 +263,13 @@ void TMediaPlayer::FinishEndHold()
 void TMediaPlayer::VideoKeyPressed(TVideoKey key)
 {
     RaiseEventFrom(TEventSource::Request, OnVideoKey, static_cast<TObject*>(this), key);
+}
+
+// The step is a tenth of the clip, also of a length learnt while it plays.
+void TMediaPlayer::LengthChanged()
+{
+    if (clipOpen)
+        stepSize = device->Length() / 10;
 }
 
 void TMediaPlayer::ClipLost()

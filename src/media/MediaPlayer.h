@@ -85,6 +85,7 @@ private:
     void ClipEnded() override;
     void ClipLost() override;
     void VideoKeyPressed(TVideoKey key) override;
+    void LengthChanged() override;
 
     class PlayingWatch;
     void ReportPlaying();

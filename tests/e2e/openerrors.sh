@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Open errors that say what went wrong, and lengths past the integer range, in the user's
-# configuration: a missing file handed over at start is listed without a message, and "Play"
-# shows the error box naming the file and the reason; a clip whose header claims 0xFFFFFFFF frames plays and
+# configuration: a missing file handed over at start is listed and the error box names the file
+# and the reason, and so does "Play" after it; a clip whose header claims 0xFFFFFFFF frames plays and
 # the list still moves on at its end.
 source "$(dirname "$0")/lib.sh"
 if [ -z "${SEQUORA_OWN_BUS:-}" ]; then
@@ -36,18 +36,24 @@ missing="$artifacts/no such clip.avi"
 rm -f "$missing"
 start_program "$1" "$missing" </dev/null
 wait_window Sequora >/dev/null
-sleep 1   # an error box that must not come: only time shows it
-[ -z "$(error_boxes)" ] || fail "an error box came up before the file was played"
+# The box that says why, checked by its text as a screen reader reads it, then closed.
+expect_missing_box() {
+  local box text
+  box=$(wait_error_box "the missing file")
+  text=$(window_texts | sort -u)
+  grep -qF "\"$missing\": No such file or directory." <<<"$text" ||
+    fail "$1: the error box does not name the file and the reason; the windows show: $(tr '\n' '|' <<<"$text")"
+  echo "$1: the error box says: \"$missing\": No such file or directory."
+  xdotool windowactivate --sync "$box" key Return
+}
+expect_missing_box "handed over at start"
+no_error_box() { [ -z "$(error_boxes)" ]; }
+wait_until 5 no_error_box || fail "the error box did not close"
 # "Play" over the media controls, which acts as the button does; its caller is answered once the
 # error box has been closed.
 for _ in $(seq 50); do playerctl -l 2>/dev/null | grep -qx sequora && break; sleep 0.1; done
 playerctl -p sequora play >/dev/null 2>&1 &
-box=$(wait_error_box "the missing file")
-text=$(window_texts | sort -u)
-grep -qF "\"$missing\": No such file or directory." <<<"$text" ||
-  fail "the error box does not name the file and the reason; the windows show: $(tr '\n' '|' <<<"$text")"
-echo "the error box says: \"$missing\": No such file or directory."
-xdotool windowactivate --sync "$box" key Return
+expect_missing_box "Play"
 stop_program || fail "the program did not end when asked"
 
 make() { [ -s "$artifacts/$1" ] || ffmpeg -v error -y "${@:2}" "$artifacts/$1"; }

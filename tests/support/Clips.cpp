@@ -70,6 +70,27 @@ std::string Cut(const std::string& source, const QString& name, qint64 size,
 
 namespace Clips {
 
+std::string PipedWebm()
+{
+    const QString target = Path("piped.webm");
+    if (QFileInfo(target).size() > 0)
+        return QFile::encodeName(target).toStdString();
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2",
+                            "-f", "lavfi", "-i", "sine=duration=2", "-c:v", "libvpx-vp9", "-deadline",
+                            "realtime", "-cpu-used", "8", "-c:a", "libopus", "-f", "webm", "pipe:1"});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        throw std::runtime_error("ffmpeg failed for piped.webm: " + ffmpeg.readAllStandardError().toStdString());
+    const QString partial = Path(QString("part%1-piped.webm").arg(getpid()));
+    QFile out(partial);
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write piped.webm");
+    out.close();
+    ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData());
+    return QFile::encodeName(target).toStdString();
+}
+
 std::string ShortWav(int ms)
 {
     return Make(QString("tone%1ms.wav").arg(ms),

@@ -19,6 +19,9 @@ std::string TruncatedMkv();
 std::string TruncatedWav();
 // A WAV whose header claims a sample rate of about a gigahertz.
 std::string HugeRateWav();
+// A 2 s VP9/Opus WebM written to a pipe, as recorders and browsers write one: its header
+// gives no length.
+std::string PipedWebm();
 // count different 1 s AVI clips (each with its own tone), named clipN.avi.
 std::vector<std::string> DistinctAvis(int count);
 

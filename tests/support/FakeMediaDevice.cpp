@@ -121,13 +121,25 @@ void FakeMediaDevice::Advance(int ms)
     if (!running)
         return;
     // Added in a wider type: a clip may be as long as the int range allows.
-    position = static_cast<int>(std::min<long long>(static_cast<long long>(position) + ms, clip.length));
-    if (position == clip.length) {
+    const int end = clip.end >= 0 ? clip.end : clip.length;
+    position = static_cast<int>(std::min<long long>(static_cast<long long>(position) + ms, end));
+    if (position == end) {
         running = false;
+        // At its end a clip stands at its length, learnt there when it played past it.
+        if (end > clip.length)
+            LearnLength(end);
+        position = clip.length;
         movedOn = !prepared.empty();
         if (listener)
             listener->ClipEnded();
     }
+}
+
+void FakeMediaDevice::LearnLength(int ms)
+{
+    clip.length = ms;
+    if (listener)
+        listener->LengthChanged();
 }
 
 void FakeMediaDevice::LoseClip()

@@ -4,6 +4,7 @@
 
 #include "media/MediaDevice.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,9 @@ public:
     struct Clip {
         int length = 1000;
         bool video = true;
+        // Where the clip truly ends, for a clip whose file gives no length (0) or a wrong one;
+        // -1 when the length is true. Its end is learnt as the engine does, when it gets there.
+        int end = -1;
     };
 
     // Makes every player created from now on use a fake device with the default clips;
@@ -42,6 +46,9 @@ public:
 
     // Moves the clock: a playing clip advances, and reports its end when it is there.
     void Advance(int ms);
+    // The device learns a better length for the open clip while it plays, as the engine does
+    // as it reads a file that gives none.
+    void LearnLength(int ms);
     // The device loses its clip, as when the user closes the video window.
     void LoseClip();
     // The user presses one of the program's keys in the video window.
@@ -72,7 +79,7 @@ public:
     void Stop() override;
     void Seek(int ms) override;
     void Prepare(const std::string& fileName) override { prepared = fileName; }
-    int Position() const override { return position; }
+    int Position() const override { return std::min(position, clip.length); }
     int Length() const override { return clip.length; }
     bool HasVideo() const override { return clip.video; }
 
