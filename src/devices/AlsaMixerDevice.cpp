@@ -1,7 +1,7 @@
 #include "devices/AlsaMixerDevice.h"
 
 #include "components/Termination.h"
-#include "devices/HelperThread.h"
+#include "components/HelperThread.h"
 
 #include <QPointer>
 #include <QSocketNotifier>

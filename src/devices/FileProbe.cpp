@@ -1,6 +1,6 @@
 #include "devices/FileProbe.h"
 
-#include "devices/HelperThread.h"
+#include "components/HelperThread.h"
 
 #include <array>
 #include <atomic>

@@ -3,7 +3,7 @@
 #include "components/Events.h"
 #include "components/Exceptions.h"
 #include "devices/FileProbe.h"
-#include "devices/HelperThread.h"
+#include "components/HelperThread.h"
 #include "devices/MpvDeviceParts.h"
 #include "devices/MpvLibrary.h"
 #include "devices/VideoOutput.h"

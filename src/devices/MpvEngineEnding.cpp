@@ -3,7 +3,7 @@
 #include "devices/MpvDevice.h"
 
 #include "components/Events.h"
-#include "devices/HelperThread.h"
+#include "components/HelperThread.h"
 #include "devices/MpvDeviceParts.h"
 #include "devices/VideoWindow.h"
 
