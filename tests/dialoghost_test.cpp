@@ -65,9 +65,9 @@ TEST(QtFileDialogs, AFinishedDialogStaysUntilTheNextOpensOrItsWindowGoes)
     // the hidden dialog may still be the active window: the next one still belongs to the window.
     ASSERT_TRUE(ChooseIn(second, "due.le"));
     EXPECT_EQ(FileDialogsAlive(), 1) << "the one before went when this one opened";
-    // What the first dialog had to remember was written when it went.
-    EXPECT_EQ(QSettings(QSettings::UserScope, "QtProject").value("FileDialog/lastVisited").toString(),
-              QUrl::fromLocalFile(first.path()).toString());
+    // What Qt's dialog would remember between runs (its last folder) was written nowhere.
+    EXPECT_EQ(QSettings(QSettings::UserScope, "QtProject").value("FileDialog/lastVisited").toString(), QString())
+        << "the dialog kept a setting of its own";
 
     owner.reset();
     EXPECT_EQ(FileDialogsAlive(), 0) << "a kept dialog goes with its window";
