@@ -1,5 +1,7 @@
 #include "components/StartupNotification.h"
 
+#include "components/XcbAtom.h"
+
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdlib>
@@ -7,16 +9,6 @@
 #include <xcb/xcb.h>
 
 namespace {
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
 
 // A value of the protocol's messages: quoted, with its quotes and backslashes escaped.
 std::string Quoted(const std::string& value)
@@ -47,8 +39,8 @@ void TStartupNotification::Complete() const
         return;
     xcb_connection_t* connection = x11->connection();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t begin = Atom(connection, "_NET_STARTUP_INFO_BEGIN");
-    const xcb_atom_t more = Atom(connection, "_NET_STARTUP_INFO");
+    const xcb_atom_t begin = XcbAtom(connection, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = XcbAtom(connection, "_NET_STARTUP_INFO");
     const xcb_window_t sender = xcb_generate_id(connection);
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, sender, root, -100, -100, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);

@@ -1,5 +1,7 @@
 #include "components/WindowDecorations.h"
 
+#include "components/XcbAtom.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 #include <cstring>
@@ -20,16 +22,6 @@ constexpr uint32_t kHintsFunctions = 1, kHintsDecorations = 2;
 constexpr uint32_t kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncClose = 32;
 constexpr uint32_t kDecorBorder = 2, kDecorResizeHandle = 4, kDecorTitle = 8;
 
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
 } // namespace
 
 void RequestCaptionOnlyFrame(QWidget* window)
@@ -40,7 +32,7 @@ void RequestCaptionOnlyFrame(QWidget* window)
     xcb_connection_t* connection = x11->connection();
     if (!connection)
         return;
-    const xcb_atom_t hintsAtom = Atom(connection, "_MOTIF_WM_HINTS");
+    const xcb_atom_t hintsAtom = XcbAtom(connection, "_MOTIF_WM_HINTS");
     if (hintsAtom == XCB_ATOM_NONE)
         return;
     // Closing stays allowed: the taskbar entry's close command ends the program.
