@@ -269,8 +269,14 @@ private:
         const std::less<const char*> before;
         const bool inBlock = !before(line.data(), current.data()) &&
                              !before(current.data() + current.size(), line.data() + line.size());
-        if (inBlock)
+        if (inBlock) {
             lines.push_back(line);
+            return;
+        }
+        // A long line goes on with the block it was gathered in, which the taker may keep.
+        GatheredText& gathered = splitter.Gathered();
+        if (gathered.Block() && line.data() == gathered.Block().get() && line.size() >= kBlockSize)
+            reading.LinesOf(gathered.Block(), gathered.Size(), std::span(&line, 1));
         else
             reading.Line(line);
     }

@@ -1,6 +1,9 @@
 #pragma once
 // The lines of list data, by the reader's rules.
 
+#include "components/ByteBlock.h"
+
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -67,6 +70,48 @@ inline const char* NextListLineEnd(const char* at, const char* end)
     return end;
 }
 
+// The text of a line that goes on over blocks, gathered in a block of its own that grows in
+// place where it can (a big block grows by remapping, without a copy), and that the line's
+// taker may keep as it is (moving from Block() during the sink's call).
+class GatheredText {
+public:
+    void Append(const char* bytes, std::size_t count)
+    {
+        if (count == 0)
+            return;
+        if (size + count > capacity)
+            Grow(size + count);
+        std::memcpy(bytes_.get() + size, bytes, count);
+        size += count;
+    }
+    std::string_view View() const { return {bytes_ ? bytes_.get() : "", size}; }
+    ByteBlock& Block() { return bytes_; }
+    std::size_t Size() const { return size; }
+    // Ready for the next line; a block that was taken is not missed.
+    void Clear()
+    {
+        size = 0;
+        if (!bytes_)
+            capacity = 0;
+    }
+
+private:
+    void Grow(std::size_t needed)
+    {
+        const std::size_t wanted = std::max({needed, 2 * capacity, std::size_t(4096)});
+        char* const grown = static_cast<char*>(std::realloc(bytes_.get(), wanted));
+        if (!grown)
+            throw std::bad_alloc();
+        (void)bytes_.release();
+        bytes_.reset(grown);
+        capacity = wanted;
+    }
+
+    ByteBlock bytes_;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+};
+
 // Splits list data into lines as the reader does. The data comes in blocks of any size, from
 // anywhere in memory; the lines do not depend on where the blocks are cut. Lines end at CR or
 // CR LF (LF alone is text), the data ends at the first 0x1A, and a zero byte ends a line's
@@ -83,6 +128,9 @@ public:
     // Takes the next block of the data. Returns false once the data has ended (0x1A seen),
     // after which further blocks are ignored.
     bool Feed(std::string_view block);
+    // The text gathered of a line that goes on over blocks: during the sink's call for that
+    // line, the line's bytes, which the sink may take.
+    GatheredText& Gathered() { return gathered_; }
     // The end of the file: hands on a last line that has no line end.
     void Finish()
     {
@@ -101,13 +149,13 @@ private:
             return;
         }
         goesOn_ = false;
-        gathered_.append(lastPart);
-        line_(std::string_view(gathered_));
-        gathered_.clear();
+        gathered_.Append(lastPart.data(), lastPart.size());
+        line_(gathered_.View());
+        gathered_.Clear();
     }
 
     Sink line_;
-    std::string gathered_;        // the text so far of a line that began in an earlier block
+    GatheredText gathered_;       // the text so far of a line that began in an earlier block
     bool goesOn_ = false;         // a line began in an earlier block and has not ended
     bool textEnded_ = false;      // a zero byte ended the unfinished line's text
     bool skipLineFeed_ = false;   // the last block ended in CR: an LF opening the next is dropped
@@ -142,7 +190,7 @@ bool ListLineSplitter<Sink>::Feed(std::string_view block)
             }
         }
         if (stop == end) { // the line goes on in the next block
-            gathered_.append(at, static_cast<std::size_t>(textEnd - at));
+            gathered_.Append(at, static_cast<std::size_t>(textEnd - at));
             goesOn_ = true;
             return true;
         }
