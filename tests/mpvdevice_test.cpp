@@ -9,11 +9,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <QHash>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <climits>
 #include <functional>
@@ -24,6 +29,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +61,94 @@ public:
     int fd;
     bool listening = false;
     int port = 0;
+};
+
+// The device's engine as a second client of it sees it, over the engine's own IPC socket
+// (switched on with a command to the engine): the events it raises and the properties watched.
+class EngineWatch {
+public:
+    // Each watch has a socket of its own: the engine opens one only when the name changes, and
+    // other test runs may watch their engines in the same folder.
+    explicit EngineWatch(MpvDevice& watched)
+        : device(watched),
+          path(Clips::Folder() + "/engine-" + std::to_string(::getpid()) + "-" +
+               std::to_string(++made) + ".sock")
+    {
+        ::unlink(path.c_str());
+        started = device.Command({"set", "input-ipc-server", path.c_str()}) &&
+                  QTest::qWaitFor([&] { return Connect(); }, 3000);
+        Send(R"({"command": ["observe_property", 1, "playlist-count"]})");
+        Send(R"({"command": ["observe_property", 2, "idle-active"]})");
+    }
+    ~EngineWatch()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        device.Command({"set", "input-ipc-server", ""});
+        ::unlink(path.c_str());
+    }
+    EngineWatch(const EngineWatch&) = delete;
+    EngineWatch& operator=(const EngineWatch&) = delete;
+
+    // Reads what the engine has said so far.
+    void Read()
+    {
+        char buffer[4096];
+        ssize_t got;
+        while (fd >= 0 && (got = ::read(fd, buffer, sizeof buffer)) > 0)
+            pending.append(buffer, static_cast<int>(got));
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QJsonObject message = QJsonDocument::fromJson(pending.left(end)).object();
+            pending.remove(0, end + 1);
+            if (message.contains("event"))
+                events.push_back(message);
+            if (message.value("event") == "property-change")
+                properties[message.value("name").toString()] = message.value("data");
+        }
+    }
+    QJsonValue Property(const QString& name)
+    {
+        Read();
+        return properties.value(name);
+    }
+    int Count(const QString& event)
+    {
+        Read();
+        return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const QJsonObject& e) {
+            return e.value("event") == event;
+        }));
+    }
+
+    bool started = false;
+
+private:
+    bool Connect()
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            return true;
+        ::close(fd);
+        fd = -1;
+        return false;
+    }
+    void Send(const char* line)
+    {
+        const std::string text = std::string(line) + "\n";
+        if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            started = false;
+    }
+
+    static inline int made = 0;
+    MpvDevice& device;
+    std::string path;
+    int fd = -1;
+    QByteArray pending;
+    std::vector<QJsonObject> events;
+    QHash<QString, QJsonValue> properties;
 };
 
 // One frame of the test clips (25 frames a second): exact seeks land on a frame.
@@ -379,6 +473,48 @@ TEST_F(MpvDeviceTest, URLsProtocolsAndPlaylistsAreRefusedWithoutAConnection)
     QTest::qWait(300);   // a connection that must never come: only time shows it
     EXPECT_FALSE(server.Connected());
     EXPECT_EQ(notifies, 1);
+}
+
+// A clip that ends otherwise than at its end, while the entry read ahead already stands behind
+// it in the engine's play list: the player has no clip then, and the engine must not go on to
+// that entry by itself, which would show its picture, under its title, while the list still
+// stands at the clip. Tried: the engine failing while it plays (its video output lost), and the
+// engine's own moves off the clip.
+TEST_F(MpvDeviceTest, ALostClipNeverLetsTheEngineGoOnToTheEntryReadAhead)
+{
+    const auto clips = Clips::DistinctAvis(2);
+    player->OnNextFileName = [&] { return clips[1]; };
+    struct Case {
+        const char* name;
+        std::vector<const char*> losing;
+    };
+    const Case cases[] = {
+        {"the video output fails", {"set", "vo", "sequora-no-such-output"}},
+        {"the engine moves to its next entry", {"playlist-next", "force"}},
+        {"the clip is taken out of the engine's play list", {"playlist-remove", "current"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifies = 0;
+        OpenClip(clips[0]);
+        EngineWatch engine(*device);
+        ASSERT_TRUE(engine.started);
+        player->Play();
+        // The entry read ahead is appended once its first read has returned.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.Property("playlist-count").toInt() == 2; }, 3000));
+        ASSERT_EQ(player->Mode(), mpPlaying) << "the clip ended before it could be lost";
+        const int loadedBefore = engine.Count("file-loaded");
+        ASSERT_TRUE(c.losing.size() == 3 ? device->Command({c.losing[0], c.losing[1], c.losing[2]})
+                                         : device->Command({c.losing[0], c.losing[1]}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->Mode() == mpNotReady && notifies == 1; }, 3000));
+        // The engine comes to rest with nothing loaded, or it has loaded the entry read ahead.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return engine.Property("idle-active").toBool() || engine.Count("file-loaded") > loadedBefore;
+        }, 5000));
+        EXPECT_EQ(engine.Count("file-loaded"), loadedBefore) << "the engine loaded the entry read ahead";
+        EXPECT_EQ(engine.Property("playlist-count").toInt(), 0) << "entries left in the engine's play list";
+        device->Command({"set", "vo", "null"});
+    }
 }
 
 // The user closing the video window: the clip goes, its play request is told, and the next
