@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh build test
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSEQUORA_TESTS=ON -DSEQUORA_BENCH=ON -DSEQUORA_FUZZERS=ON "$@" >/dev/null
-cmake --build build -j2
+cmake --build build -j"$(nproc)"

@@ -16,5 +16,5 @@ if [ -f build-fuzz/CMakeCache.txt ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL
   rm -rf build-fuzz/CMakeCache.txt build-fuzz/CMakeFiles
 fi
 CXX=clang++ cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j2 --target "${targets[@]}"
+cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
 fuzz/run.sh build-fuzz "$seconds" ${2:+"$2"}

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh run build
 cmake -S . -B build-install -DCMAKE_BUILD_TYPE=Release -DSEQUORA_TESTS=OFF -DSEQUORA_BENCH=OFF \
   -DSEQUORA_FUZZERS=OFF >/dev/null
-cmake --build build-install -j2 --target sequora
+cmake --build build-install -j"$(nproc)" --target sequora
 (cd build-install && cpack -G DEB >/dev/null)
 deb=$(ls "$PWD"/build-install/sequora_*.deb)
 SUDO=""

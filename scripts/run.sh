@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh run build
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSEQUORA_TESTS=OFF -DSEQUORA_BENCH=OFF -DSEQUORA_FUZZERS=OFF >/dev/null
-cmake --build build -j2 --target sequora
+cmake --build build -j"$(nproc)" --target sequora
 # Under a Wayland session the program itself runs through XWayland when it is there, unless
 # QT_QPA_PLATFORM says otherwise.
 exec build/sequora "$@"

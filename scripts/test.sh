@@ -19,7 +19,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQUORA_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
-  cmake --build "$build" -j2
+  cmake --build "$build" -j"$(nproc)"
   logs=$PWD/$build/sanitizer-logs
   rm -rf "$logs"
   mkdir -p "$logs"

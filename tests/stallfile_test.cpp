@@ -40,7 +40,9 @@ protected:
 #else
         if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0)
             GTEST_SKIP() << "needs /dev/fuse and root to mount the stalling file system";
-        mount = Clips::Folder() + "/stalled";
+        // A mount point of this process alone: runs of the suite side by side share the clips
+        // folder, and one run's unmount would take another's share away.
+        mount = Clips::Folder() + "/stalled-" + std::to_string(::getpid());
         QDir().mkpath(QString::fromStdString(mount));
         Unmount();
         // A clip of 30 s whose index comes first: it opens from the first half of its bytes.
@@ -70,6 +72,8 @@ protected:
             Unmount();
             EXPECT_TRUE(QTest::qWaitFor([] { return FileProbe::Running() == 0; }, 5000));
         }
+        if (!mount.empty())
+            QDir().rmdir(QString::fromStdString(mount));
     }
 
     void Unmount() const

@@ -18,7 +18,12 @@ namespace {
 // that the whole still fits a folder entry.
 std::string TemporaryPrefix(const std::string& target)
 {
-    return "." + BaseNameOf(target).substr(0, 200) + ".";
+    // Put together by appends: GCC 12 at -O3 takes `"." + name` for an overlapping copy
+    // (a -Wrestrict false positive).
+    std::string prefix(1, '.');
+    prefix += std::string_view(BaseNameOf(target)).substr(0, 200);
+    prefix += '.';
+    return prefix;
 }
 
 bool IsTemporaryNameOf(std::string_view name, const std::string& prefix)
