@@ -127,6 +127,14 @@ void MpvDevice::ForgetClip()
     StopEndWatch();
 }
 
+// The video window stays up while a clip with video is open, and from one clip to the next:
+// while a load is under way, and while the engine waits at the entry read ahead.
+void MpvDevice::TellWindowOfClip()
+{
+    if (videoWindow)
+        videoWindow->SetClipInHand(load.has_value() || movedOn || (loaded && hasVideo));
+}
+
 void MpvDevice::StopEndWatch()
 {
     endGrace.stop();
@@ -143,6 +151,7 @@ void MpvDevice::LoseClip()
         SendAsync(0, {"stop"});
     prepared.reset();
     ForgetClip();
+    TellWindowOfClip();
     if (listener)
         listener->ClipLost();
 }
@@ -249,6 +258,7 @@ void MpvDevice::Open(const std::string& fileName)
         if (handle)
             SendAsync(0, {"stop"});
         ReleaseHeldEntry();
+        TellWindowOfClip();
         if (probe.kind == FileProbe::Outcome::TimedOut)
             Log(*path + " did not answer within the open's time");
         throw OpenError(fileName, probe.kind == FileProbe::Outcome::TimedOut ? TooLong() : probe.reason);
@@ -279,6 +289,7 @@ void MpvDevice::FinishLoad(const std::string& fileName, const std::string& path,
     load.reset();
     if (result.error < 0) {
         SendAsync(0, {"stop"});
+        TellWindowOfClip();
         throw OpenError(fileName, ErrorText(result.error));
     }
     clipEntry = result.entry;
@@ -292,6 +303,7 @@ void MpvDevice::FinishLoad(const std::string& fileName, const std::string& path,
     nothingToPlay = lengthMs == 0 && (result.lengthKnown || result.picture);
     atEnd = result.ended || nothingToPlay;
     loaded = true;
+    TellWindowOfClip();
 }
 
 void MpvDevice::Close()
@@ -303,6 +315,7 @@ void MpvDevice::Close()
     ReleaseHeldEntry();
     prepared.reset();
     ForgetClip();
+    TellWindowOfClip();
 }
 
 void MpvDevice::SetPause(bool value)

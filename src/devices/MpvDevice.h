@@ -98,6 +98,7 @@ private:
     void HandleHook(const mpv_event_hook& hook);
     void HandleShutdown();
     void ForgetClip();
+    void TellWindowOfClip();
     void LoseClip();
     void ReachEnd();
     void LearnLength(int ms);

@@ -216,8 +216,7 @@ bool VideoWindow::TakeEvent(const mpv_event& event)
             setWindowTitle(QString::fromUtf8(*static_cast<char* const*>(property.data)));
         return true;
     }
-    // The window shows once the engine's output is set up for a clip whose size is known.
-    const bool show = videoShown && width > 0 && height > 0;
+    const bool show = EngineShowsVideo();
     if (show)
         SetVideoSize(QSize(static_cast<int>(std::min<std::int64_t>(width, QWIDGETSIZE_MAX)),
                            static_cast<int>(std::min<std::int64_t>(height, QWIDGETSIZE_MAX))));
@@ -228,8 +227,24 @@ bool VideoWindow::TakeEvent(const mpv_event& event)
 void VideoWindow::EngineGone()
 {
     videoShown = false;
+    clipInHand = false;
     width = height = 0;
     SetVideoShown(false);
+}
+
+// The window shows once the engine's output is set up for a clip whose size is known.
+bool VideoWindow::EngineShowsVideo() const
+{
+    return videoShown && width > 0 && height > 0;
+}
+
+void VideoWindow::SetClipInHand(bool inHand)
+{
+    if (inHand == clipInHand)
+        return;
+    clipInHand = inHand;
+    if (!inHand && !EngineShowsVideo())
+        SetVideoShown(false);
 }
 
 void VideoWindow::SetVideoShown(bool shown)
@@ -237,7 +252,8 @@ void VideoWindow::SetVideoShown(bool shown)
     if (shown == isVisible())
         return;
     if (!shown) {
-        hide();
+        if (!clipInHand)
+            hide();
         return;
     }
     // A window that opens anew opens in the middle of the screen, as the engine's own did.
