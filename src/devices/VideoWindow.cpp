@@ -35,6 +35,9 @@ constexpr NamedKey kNamedKeys[] = {
     {Qt::Key_Backspace, "BS"},  {Qt::Key_Delete, "DEL"},      {Qt::Key_Insert, "INS"},
     {Qt::Key_Home, "HOME"},     {Qt::Key_End, "END"},         {Qt::Key_PageUp, "PGUP"},
     {Qt::Key_PageDown, "PGDWN"},
+    {Qt::Key_MediaPlay, "PLAY"},      {Qt::Key_MediaTogglePlayPause, "PLAYPAUSE"},
+    {Qt::Key_MediaPause, "PAUSE"},    {Qt::Key_MediaStop, "STOP"},
+    {Qt::Key_MediaNext, "NEXT"},      {Qt::Key_MediaPrevious, "PREV"},
 };
 
 std::string BaseKeyName(int qtKey, const QString& text)

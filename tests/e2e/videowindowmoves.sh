@@ -3,7 +3,8 @@
 # list moves on by itself twice and then on "successivo", the video window is never unmapped
 # (which would flicker, place it anew and hand it the keyboard), stays where the user moved it,
 # at its size, with the playing clip's name as its title, and the main window keeps the
-# keyboard throughout. When the list moves on to a clip without video, the window goes.
+# keyboard throughout. The media keys act in the video window as in the main window; when the
+# list moves on to a clip without video, the window goes.
 source "$(dirname "$0")/lib.sh"
 # "successivo" comes over the desktop's media controls, which leave the focus alone; on a
 # session bus of the test's own.
@@ -13,10 +14,12 @@ fi
 program=$1
 unset SEQUORA_MPV_VO SEQUORA_MPV_AO
 
+# Three short clips that the list moves through by itself, and a long one where it stands.
 clips=()
-for name in Uno Due Tre Quattro; do
-  ffmpeg -v error -y -f lavfi -i "testsrc=size=320x240:rate=25:duration=2.5" \
-    -f lavfi -i "sine=frequency=440:duration=2.5" -c:v mpeg4 -q:v 5 -c:a pcm_s16le "$artifacts/$name.avi"
+for clip in Uno:2.5 Due:2.5 Tre:2.5 Quattro:60; do
+  name=${clip%:*} seconds=${clip#*:}
+  ffmpeg -v error -y -f lavfi -i "testsrc=size=320x240:rate=25:duration=$seconds" \
+    -f lavfi -i "sine=frequency=440:duration=$seconds" -c:v mpeg4 -q:v 5 -c:a pcm_s16le "$artifacts/$name.avi"
   clips+=("$artifacts/$name.avi")
 done
 tone=$artifacts/Cinque.wav
@@ -74,10 +77,19 @@ window_focused "$main" || fail "the main window lost the keyboard to $(xdotool g
 screenshot videowindowmoves
 echo "three moves: the video window stayed mapped at ($x,$y) ${w}x$h, the main window kept the keyboard"
 
-# A clip without video has no window to show.
-playerctl -p sequora next || fail "the player did not take Next"
-wait_until 5 eval '! viewable "$video"' || fail "the video window stayed up for a clip without video"
+# The keyboard's media keys in the video window act as in the main window, with the pointer
+# elsewhere (the window takes them) and over the video (the engine's window takes them).
 expect_status Playing
-window_focused "$main" || fail "the main window lost the keyboard when the video window went"
+xdotool mousemove 0 0 windowactivate --sync "$video"
+wait_focused "$video"
+xdotool key XF86AudioPause
+expect_status Paused
+xdotool mousemove --window "$video" 160 120 key XF86AudioPlay
+expect_status Playing
+# "successivo" on to a clip without video: there is no window to show.
+xdotool key XF86AudioNext
+wait_until 5 eval '! viewable "$video"' || fail "the video window stayed up for a clip without video"
+[ "$(playerctl -p sequora metadata xesam:title)" = Cinque.wav ] || fail "the media key did not move on to Cinque.wav"
+expect_status Playing
 stop_program || fail "the program did not end when asked"
 echo "video window moves: ok"
