@@ -2,9 +2,9 @@
 # One video window for the whole list, as users run the program (default outputs): while the
 # list moves on by itself twice and then on "successivo", the video window is never unmapped
 # (which would flicker, place it anew and hand it the keyboard), stays where the user moved it,
-# at its size, with the playing clip's name as its title, and the main window keeps the
-# keyboard throughout. The media keys act in the video window as in the main window; when the
-# list moves on to a clip without video, the window goes.
+# at the size the user gave it, with the playing clip's name as its title, and the main window
+# keeps the keyboard throughout. The media keys act in the video window as in the main window;
+# when the list moves on to a clip without video, the window goes.
 source "$(dirname "$0")/lib.sh"
 # "successivo" comes over the desktop's media controls, which leave the focus alone; on a
 # session bus of the test's own.
@@ -33,11 +33,14 @@ main=$(wait_window Sequora)
 video=$(wait_any_window Uno.avi)
 wait_settled "$video"
 
-# The user puts the video window elsewhere and goes back to the main window.
-xdotool windowmove "$video" 600 330
+wait_until 5 client_sized "$video" 320 240 ||
+  fail "the video window is $(client_geometry "$video" | awk '{print $3 "x" $4}'), not the clip's 320x240"
+# The user puts the video window elsewhere, makes it larger and goes back to the main window.
+xdotool windowmove "$video" 600 330 windowsize "$video" 400 300
+wait_until 5 client_sized "$video" 400 300 ||
+  fail "the video window did not take the user's size: $(client_geometry "$video" | awk '{print $3 "x" $4}')"
 wait_settled "$video"
 read -r vx vy vw vh < <(client_geometry "$video")
-[ "$vw" = 320 ] && [ "$vh" = 240 ] || fail "the video window is ${vw}x$vh, not the clip's 320x240"
 xdotool windowactivate --sync "$main"
 wait_focused "$main"
 [ "$(title_of "$video")" = Uno.avi ] || fail "the user's moves took longer than the first clip"
@@ -72,7 +75,7 @@ unmaps=$(grep -c '^UnmapNotify' "$artifacts/videowindowmoves-xev.log" || true)
 [ "$unmaps" = 0 ] || fail "the video window was unmapped $unmaps times over three moves"
 read -r x y w h < <(client_geometry "$video")
 [ "$x $y" = "$vx $vy" ] || fail "the video window moved from ($vx,$vy) to ($x,$y) over the moves"
-[ "$w $h" = "$vw $vh" ] || fail "the video window changed from ${vw}x$vh to ${w}x$h over clips of one size"
+[ "$w $h" = "$vw $vh" ] || fail "the video window changed from the user's ${vw}x$vh to ${w}x$h over clips of one size"
 window_focused "$main" || fail "the main window lost the keyboard to $(xdotool getactivewindow)"
 screenshot videowindowmoves
 echo "three moves: the video window stayed mapped at ($x,$y) ${w}x$h, the main window kept the keyboard"
