@@ -128,11 +128,11 @@ void MpvDevice::ForgetClip()
 }
 
 // The video window stays up while a clip with video is open, and from one clip to the next:
-// while a load is under way, and while the engine waits at the entry read ahead.
+// while an open or a load is under way, and while the engine waits at the entry read ahead.
 void MpvDevice::TellWindowOfClip()
 {
     if (videoWindow)
-        videoWindow->SetClipInHand(load.has_value() || movedOn || (loaded && hasVideo));
+        videoWindow->SetClipInHand(opening || load.has_value() || movedOn || (loaded && hasVideo));
 }
 
 void MpvDevice::StopEndWatch()
@@ -218,6 +218,17 @@ void MpvDevice::StartLoad(const std::string& path, std::vector<std::string> subt
 // it, so that a file that does not answer never holds up an engine.
 void MpvDevice::Open(const std::string& fileName)
 {
+    // The open clip is let go at once, but the video window stays up until the open has ended,
+    // with the next clip or without.
+    struct Opening {
+        MpvDevice& device;
+        explicit Opening(MpvDevice& d) : device(d) { device.opening = true; }
+        ~Opening()
+        {
+            device.opening = false;
+            device.TellWindowOfClip();
+        }
+    } underWay(*this);
     if (movedOn && prepared && prepared->fileName == fileName) {
         // The engine reports reaching the entry's load hook right after the clip's end.
         WaitUntil([this] { return heldHook || !movedOn; }, openTimeoutMs);
@@ -258,7 +269,6 @@ void MpvDevice::Open(const std::string& fileName)
         if (handle)
             SendAsync(0, {"stop"});
         ReleaseHeldEntry();
-        TellWindowOfClip();
         if (probe.kind == FileProbe::Outcome::TimedOut)
             Log(*path + " did not answer within the open's time");
         throw OpenError(fileName, probe.kind == FileProbe::Outcome::TimedOut ? TooLong() : probe.reason);
@@ -289,7 +299,6 @@ void MpvDevice::FinishLoad(const std::string& fileName, const std::string& path,
     load.reset();
     if (result.error < 0) {
         SendAsync(0, {"stop"});
-        TellWindowOfClip();
         throw OpenError(fileName, ErrorText(result.error));
     }
     clipEntry = result.entry;
@@ -303,7 +312,6 @@ void MpvDevice::FinishLoad(const std::string& fileName, const std::string& path,
     nothingToPlay = lengthMs == 0 && (result.lengthKnown || result.picture);
     atEnd = result.ended || nothingToPlay;
     loaded = true;
-    TellWindowOfClip();
 }
 
 void MpvDevice::Close()
