@@ -97,6 +97,8 @@ public:
     void ListaDblClick(TObject* Sender);
     void PlayerNotify(TObject* Sender);
     void PlayerVideoKey(TObject* Sender, TVideoKey Key);
+    // The keyboard's play key: "Pausa" while a clip plays, "Play" otherwise.
+    void PlayOrPause();
 
     // Position slider
     void Timer1Timer(TObject* Sender);

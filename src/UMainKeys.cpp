@@ -5,19 +5,15 @@
 
 #include "components/KeyBinding.h"
 
-namespace {
-
 // "Play" when nothing plays, "Pausa" while a clip plays: the keyboard's play key is one key for
 // both on most keyboards.
-void PlayOrPause(TForm1& form)
+void TForm1::PlayOrPause()
 {
-    if (form.Player->Mode() == mpPlaying)
-        form.Image5Click(form.Image8);
+    if (Player->Mode() == mpPlaying)
+        Image5Click(Image8);
     else
-        form.Image6Click(form.Image4);
+        Image6Click(Image4);
 }
-
-} // namespace
 
 void TForm1::BindKeys()
 {
@@ -36,7 +32,7 @@ void TForm1::BindKeys()
     bind(QKeySequence(Qt::CTRL | Qt::Key_M),             &TForm1::ChangeVisibClick);
     bind(QKeySequence(Qt::Key_F1),                       &TForm1::InfosuSequora1Click);
     for (Qt::Key key : {Qt::Key_MediaPlay, Qt::Key_MediaTogglePlayPause})
-        BindWindowKey(this, this, QKeySequence(key), [this](TObject*) { PlayOrPause(*this); });
+        BindWindowKey(this, this, QKeySequence(key), [this](TObject*) { PlayOrPause(); });
 
     // While the play list has the focus.
     const auto bindList = [this](const QKeySequence& key, TObject* sender, void (TForm1::*handler)(TObject*)) {

@@ -146,7 +146,8 @@ std::string TForm1::EntryAfterCurrent() const
 }
 
 // Keys in the video window act as the window's controls: Space as "Pausa" while a clip plays
-// or is paused and as "Play" otherwise, Right as "Avanti", Left as "Indietro".
+// or is paused and as "Play" otherwise, Right as "Avanti", Left as "Indietro"; the media keys
+// as in the main window.
 void TForm1::PlayerVideoKey(TObject*, TVideoKey Key)
 {
     switch (Key) {
@@ -161,6 +162,21 @@ void TForm1::PlayerVideoKey(TObject*, TVideoKey Key)
         break;
     case TVideoKey::Back:
         Image1Click(Image2);
+        break;
+    case TVideoKey::MediaPlay:
+        PlayOrPause();
+        break;
+    case TVideoKey::MediaPause:
+        Image5Click(Image8);
+        break;
+    case TVideoKey::MediaStop:
+        Image7Click(Image9);
+        break;
+    case TVideoKey::MediaNext:
+        VideoAvantiClick(VideoAvanti);
+        break;
+    case TVideoKey::MediaPrevious:
+        VideoIndietroClick(VideoIndietro);
         break;
     }
 }

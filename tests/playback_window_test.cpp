@@ -495,6 +495,35 @@ TEST_F(Playback, VideoWindowKeysActAsTheWindowsControls)
     EXPECT_TRUE(dialogs.errorBoxes.empty());
 }
 
+// The keyboard's media keys in the video window act as they do in the main window: play is one
+// key for "Play" and "Pausa", next and previous move through the list as "successivo" and
+// "precedente" do, and stop is "Stop".
+TEST_F(Playback, VideoWindowMediaKeysActAsInTheMainWindow)
+{
+    FillList({"clip.avi", "short.avi"}, 0);
+    Media().PressVideoKey(TVideoKey::MediaPlay);
+    EXPECT_EQ(form->Player->Mode(), mpPlaying);
+    EXPECT_EQ(Media().OpenName(), "clip.avi");
+    Media().PressVideoKey(TVideoKey::MediaPlay);
+    EXPECT_EQ(form->Player->Mode(), mpPaused);
+    Media().PressVideoKey(TVideoKey::MediaPause);   // "Pausa" goes on after a pause
+    EXPECT_EQ(form->Player->Mode(), mpPlaying);
+
+    Media().PressVideoKey(TVideoKey::MediaNext);
+    EXPECT_EQ(Media().OpenName(), "short.avi");
+    EXPECT_EQ(Counter(), "  Clip 2/2");
+    Media().PressVideoKey(TVideoKey::MediaPrevious);
+    EXPECT_EQ(Media().OpenName(), "clip.avi");
+    EXPECT_EQ(Counter(), "  Clip 1/2");
+
+    Media().Advance(300);
+    Media().PressVideoKey(TVideoKey::MediaStop);
+    EXPECT_EQ(form->Player->Mode(), mpStopped);
+    EXPECT_EQ(form->Player->Position(), 0);
+    EXPECT_EQ(Media().opens, 3);
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+}
+
 
 // A clip whose file gives no length, or a wrong one: the slider's range and the step follow
 // the length the device learns as the clip plays, the list moves on only once the clip has

@@ -45,6 +45,12 @@ TEST(VideoWindowTest, NamesKeysAsTheEnginesBindingsDo)
         {Qt::Key_F, Qt::ControlModifier, "\x06", "Ctrl+f"}, // not the "f" binding
         {Qt::Key_Space, Qt::AltModifier, " ", "Alt+SPACE"},
         {Qt::Key_F5, Qt::NoModifier, "", "F5"},
+        {Qt::Key_MediaPlay, Qt::NoModifier, "", "PLAY"},
+        {Qt::Key_MediaTogglePlayPause, Qt::NoModifier, "", "PLAYPAUSE"},
+        {Qt::Key_MediaPause, Qt::NoModifier, "", "PAUSE"},
+        {Qt::Key_MediaStop, Qt::NoModifier, "", "STOP"},
+        {Qt::Key_MediaNext, Qt::NoModifier, "", "NEXT"},
+        {Qt::Key_MediaPrevious, Qt::NoModifier, "", "PREV"},
         {Qt::Key_Shift, Qt::ShiftModifier, "", ""},          // no key of its own
     };
     for (const Case& c : cases)

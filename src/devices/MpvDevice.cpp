@@ -127,6 +127,14 @@ void MpvDevice::ForgetClip()
     StopEndWatch();
 }
 
+// The video window stays up while a clip with video is open, and from one clip to the next:
+// while an open or a load is under way, and while the engine waits at the entry read ahead.
+void MpvDevice::TellWindowOfClip()
+{
+    if (videoWindow)
+        videoWindow->SetClipInHand(opening || load.has_value() || movedOn || (loaded && hasVideo));
+}
+
 void MpvDevice::StopEndWatch()
 {
     endGrace.stop();
@@ -143,6 +151,7 @@ void MpvDevice::LoseClip()
         SendAsync(0, {"stop"});
     prepared.reset();
     ForgetClip();
+    TellWindowOfClip();
     if (listener)
         listener->ClipLost();
 }
@@ -209,6 +218,17 @@ void MpvDevice::StartLoad(const std::string& path, std::vector<std::string> subt
 // it, so that a file that does not answer never holds up an engine.
 void MpvDevice::Open(const std::string& fileName)
 {
+    // The open clip is let go at once, but the video window stays up until the open has ended,
+    // with the next clip or without.
+    struct Opening {
+        MpvDevice& device;
+        explicit Opening(MpvDevice& d) : device(d) { device.opening = true; }
+        ~Opening()
+        {
+            device.opening = false;
+            device.TellWindowOfClip();
+        }
+    } underWay(*this);
     if (movedOn && prepared && prepared->fileName == fileName) {
         // The engine reports reaching the entry's load hook right after the clip's end.
         WaitUntil([this] { return heldHook || !movedOn; }, openTimeoutMs);
@@ -303,6 +323,7 @@ void MpvDevice::Close()
     ReleaseHeldEntry();
     prepared.reset();
     ForgetClip();
+    TellWindowOfClip();
 }
 
 void MpvDevice::SetPause(bool value)

@@ -98,6 +98,7 @@ private:
     void HandleHook(const mpv_event_hook& hook);
     void HandleShutdown();
     void ForgetClip();
+    void TellWindowOfClip();
     void LoseClip();
     void ReachEnd();
     void LearnLength(int ms);
@@ -160,6 +161,7 @@ private:
     std::optional<std::uint64_t> heldHook;
     bool trimDue = false;   // a clip was opened from the preparation, without the open's trim
 
+    bool opening = false;     // an open is under way, from its start to its end
     bool loaded = false;
     bool running = false;     // asked to play, and not yet at the end
     bool atEnd = false;

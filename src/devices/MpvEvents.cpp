@@ -63,6 +63,7 @@ void MpvDevice::Drain()
         HandleEvent(*event);
     }
     AppendPrepared();
+    TellWindowOfClip();
     if (waitCheck)
         waitCheck();
 }

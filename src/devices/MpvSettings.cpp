@@ -67,6 +67,12 @@ const char* const kKeyBindings[][2] = {
     {"SPACE", "script-message sequora-key play-pause"},
     {"RIGHT", "script-message sequora-key forward"},
     {"LEFT", "script-message sequora-key back"},
+    {"PLAY", "script-message sequora-key media-play"},
+    {"PLAYPAUSE", "script-message sequora-key media-play"},
+    {"PAUSE", "script-message sequora-key media-pause"},
+    {"STOP", "script-message sequora-key media-stop"},
+    {"NEXT", "script-message sequora-key media-next"},
+    {"PREV", "script-message sequora-key media-previous"},
     {"f", "cycle fullscreen"},
     {"MBTN_LEFT_DBL", "cycle fullscreen"},
     {"ESC", "set fullscreen no"},
@@ -112,13 +118,20 @@ std::optional<TVideoKey> VideoKeyOf(const mpv_event_client_message& message)
 {
     if (message.num_args != 2 || std::strcmp(message.args[0], "sequora-key") != 0)
         return std::nullopt;
-    std::string_view key = message.args[1];
-    if (key == "play-pause")
-        return TVideoKey::PlayPause;
-    if (key == "forward")
-        return TVideoKey::Forward;
-    if (key == "back")
-        return TVideoKey::Back;
+    struct Named {
+        std::string_view name;
+        TVideoKey key;
+    };
+    static constexpr Named kKeys[] = {
+        {"play-pause", TVideoKey::PlayPause},   {"forward", TVideoKey::Forward},
+        {"back", TVideoKey::Back},              {"media-play", TVideoKey::MediaPlay},
+        {"media-pause", TVideoKey::MediaPause}, {"media-stop", TVideoKey::MediaStop},
+        {"media-next", TVideoKey::MediaNext},   {"media-previous", TVideoKey::MediaPrevious},
+    };
+    const std::string_view name = message.args[1];
+    for (const Named& named : kKeys)
+        if (named.name == name)
+            return named.key;
     return std::nullopt;
 }
 

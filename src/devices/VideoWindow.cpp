@@ -35,6 +35,9 @@ constexpr NamedKey kNamedKeys[] = {
     {Qt::Key_Backspace, "BS"},  {Qt::Key_Delete, "DEL"},      {Qt::Key_Insert, "INS"},
     {Qt::Key_Home, "HOME"},     {Qt::Key_End, "END"},         {Qt::Key_PageUp, "PGUP"},
     {Qt::Key_PageDown, "PGDWN"},
+    {Qt::Key_MediaPlay, "PLAY"},      {Qt::Key_MediaTogglePlayPause, "PLAYPAUSE"},
+    {Qt::Key_MediaPause, "PAUSE"},    {Qt::Key_MediaStop, "STOP"},
+    {Qt::Key_MediaNext, "NEXT"},      {Qt::Key_MediaPrevious, "PREV"},
 };
 
 std::string BaseKeyName(int qtKey, const QString& text)
@@ -216,8 +219,7 @@ bool VideoWindow::TakeEvent(const mpv_event& event)
             setWindowTitle(QString::fromUtf8(*static_cast<char* const*>(property.data)));
         return true;
     }
-    // The window shows once the engine's output is set up for a clip whose size is known.
-    const bool show = videoShown && width > 0 && height > 0;
+    const bool show = EngineShowsVideo();
     if (show)
         SetVideoSize(QSize(static_cast<int>(std::min<std::int64_t>(width, QWIDGETSIZE_MAX)),
                            static_cast<int>(std::min<std::int64_t>(height, QWIDGETSIZE_MAX))));
@@ -228,8 +230,24 @@ bool VideoWindow::TakeEvent(const mpv_event& event)
 void VideoWindow::EngineGone()
 {
     videoShown = false;
+    clipInHand = false;
     width = height = 0;
     SetVideoShown(false);
+}
+
+// The window shows once the engine's output is set up for a clip whose size is known.
+bool VideoWindow::EngineShowsVideo() const
+{
+    return videoShown && width > 0 && height > 0;
+}
+
+void VideoWindow::SetClipInHand(bool inHand)
+{
+    if (inHand == clipInHand)
+        return;
+    clipInHand = inHand;
+    if (!inHand && !EngineShowsVideo())
+        SetVideoShown(false);
 }
 
 void VideoWindow::SetVideoShown(bool shown)
@@ -237,7 +255,8 @@ void VideoWindow::SetVideoShown(bool shown)
     if (shown == isVisible())
         return;
     if (!shown) {
-        hide();
+        if (!clipInHand)
+            hide();
         return;
     }
     // A window that opens anew opens in the middle of the screen, as the engine's own did.

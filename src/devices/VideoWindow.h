@@ -45,6 +45,12 @@ public:
     bool TakeEvent(const mpv_event& event);
     // The engine is gone: nothing is drawn into the window any more.
     void EngineGone();
+    // Whether the device holds a clip with video, or is moving from one to the next. The
+    // engine takes its video output down between two clips and sets it up again for the next;
+    // meanwhile the window stays where it is, mapped, and the window manager never sees it
+    // close and open again (which would place it anew and give it the keyboard). It goes only
+    // once the device holds no clip with video any more.
+    void SetClipInHand(bool inHand);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,6 +62,7 @@ protected:
     QPaintEngine* paintEngine() const override { return nullptr; }
 
 private:
+    bool EngineShowsVideo() const;
     void SetVideoShown(bool shown);
     void SetVideoSize(QSize size);
     void SetFullscreen(bool on);
@@ -64,6 +71,7 @@ private:
 
     EngineCommand command;
     bool videoShown = false;
+    bool clipInHand = false;
     bool engineFullscreen = false;   // what the engine last said
     QSize videoSize;                 // the clip's display size, as the engine last said
     std::int64_t width = 0;          // the display size, as its two halves arrive

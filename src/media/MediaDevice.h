@@ -6,8 +6,9 @@
 
 #include <string>
 
-// The keys of the video window that stand for the window's own controls.
-enum class TVideoKey { PlayPause, Forward, Back };
+// The keys of the video window that stand for the window's own controls: its Space, Right and
+// Left, and the keyboard's media keys, which act there as they do in the main window.
+enum class TVideoKey { PlayPause, Forward, Back, MediaPlay, MediaPause, MediaStop, MediaNext, MediaPrevious };
 
 // What a device reports by itself, always on the window thread.
 class MediaDeviceListener {
