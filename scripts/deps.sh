@@ -35,8 +35,9 @@ TEST=(
   at-spi2-core python3-pyatspi
   # a screen reader, as its users run it (its debug output says what it would speak)
   orca
-  # dark styles as users set them: the Adwaita-Dark Qt style, Qt's GTK platform theme
-  adwaita-qt6 qt6-gtk-platformtheme
+  # dark styles as users set them: the Adwaita-Dark Qt style, Qt's GTK platform theme, GTK's
+  # dark theme
+  adwaita-qt6 qt6-gtk-platformtheme gnome-themes-extra
   # the desktop's idle inhibitor and a launcher's startup notices, played by the tests' own
   # Python peers on the session bus and the X display
   python3-dbus python3-gi python3-xlib
