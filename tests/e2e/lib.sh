@@ -249,6 +249,17 @@ start_headless_weston() {
     weston --backend=headless-backend.so --socket=sequora-wl --idle-time=0 --log="$runtime/weston.log" "$@" &
   weston_pid=$!
 }
+# Sets x_display to the XWayland display that weston started with --xwayland names in its
+# log; skips the check when it names none.
+wait_xwayland_display() {
+  x_display=""
+  for _ in $(seq 50); do
+    x_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$runtime/weston.log" 2>/dev/null | head -n 1 || true)
+    [ -n "$x_display" ] && return 0
+    sleep 0.1
+  done
+  skip "headless weston with XWayland did not start: $(tail -n 3 "$runtime/weston.log" 2>/dev/null)"
+}
 stop_headless_weston() {
   stop_program || true
   if [ -n "${weston_pid:-}" ]; then

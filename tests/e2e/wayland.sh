@@ -13,13 +13,7 @@ ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
 
 # Weston and the program run as an ordinary user, as in a desktop session.
 start_headless_weston --xwayland
-x_display=""
-for _ in $(seq 50); do
-  x_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$runtime/weston.log" 2>/dev/null | head -n 1 || true)
-  [ -n "$x_display" ] && break
-  sleep 0.1
-done
-[ -n "$x_display" ] || skip "headless weston with XWayland did not start: $(tail -n 3 "$runtime/weston.log" 2>/dev/null)"
+wait_xwayland_display
 echo "weston: Wayland display sequora-wl, XWayland on $x_display"
 
 # The program in the Wayland session, with the user's own QT_QPA_PLATFORM if given; the

@@ -17,13 +17,7 @@ ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
   skip "Qt's Wayland backend is not installed (qt6-wayland)"
 
 start_headless_weston --xwayland
-x_display=""
-for _ in $(seq 50); do
-  x_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$runtime/weston.log" 2>/dev/null | head -n 1 || true)
-  [ -n "$x_display" ] && break
-  sleep 0.1
-done
-[ -n "$x_display" ] || skip "headless weston with XWayland did not start: $(tail -n 3 "$runtime/weston.log" 2>/dev/null)"
+wait_xwayland_display
 
 # What the user does in the session: start the program and ask for the strip.
 cat >"$runtime/session.sh" <<'SESSION'
