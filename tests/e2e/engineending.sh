@@ -17,8 +17,8 @@ done
 peak_kb() { awk '/VmHWM/ { print $2 }' "/proc/$program_pid/status"; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-# One file: opened at start (whose failure shows no box), stuck until the open's deadline, then
-# let go.
+# One file: opened at start (whose failure shows the error box, as for any file handed over),
+# stuck until the open's deadline, then let go.
 start_program "$1" "$artifacts/hugerate1.wav" </dev/null
 wait_window Sequora >/dev/null
 # The deadline, and long enough for the engine let go to have grown to its peak: a peak has no
@@ -32,7 +32,16 @@ start_program "$1" "$artifacts/hugerate1.wav" "$artifacts/hugerate2.wav" "$artif
 wait_window Sequora >/dev/null
 for n in 2 3; do
   sleep 11   # on purpose: each right after the open before it was given up (10 s)
-  playerctl -p sequora next || fail "the player did not take Next"
+  # The failed open of the file handed over at start shows the error box, which the user
+  # answers (the media controls wait behind it); "successivo" ignores its own failed open.
+  if [ "$n" -eq 2 ]; then
+    box=$(wait_error_box "the file handed over at start")
+    xdotool windowactivate --sync "$box" key Return
+  fi
+  # Answered once "successivo" has run, which waits for the engine being let go to end before
+  # the next one opens: longer than a client's usual 25 s on a loaded machine.
+  gdbus call --session --timeout 90 --dest org.mpris.MediaPlayer2.sequora --object-path /org/mpris/MediaPlayer2 \
+    --method org.mpris.MediaPlayer2.Player.Next >/dev/null || fail "the player did not take Next"
 done
 sleep 35   # as above: the peak has no sign that it is reached
 three=$(peak_kb)
