@@ -30,14 +30,18 @@ stop_program || fail "the program did not end when asked"
 # Three in a row over the media controls' "successivo".
 start_program "$1" "$artifacts/hugerate1.wav" "$artifacts/hugerate2.wav" "$artifacts/hugerate3.wav" </dev/null
 wait_window Sequora >/dev/null
+# The user answers every error box as it comes: the file handed over at start shows one when
+# the engine fails it, and the media controls wait behind it.
+answer_error_boxes() {
+  while kill -0 "$program_pid" 2>/dev/null; do
+    for box in $(error_boxes); do xdotool windowactivate --sync "$box" key Return 2>/dev/null || true; done
+    sleep 0.2
+  done
+}
+answer_error_boxes &
+answering=$!
 for n in 2 3; do
   sleep 11   # on purpose: each right after the open before it was given up (10 s)
-  # The failed open of the file handed over at start shows the error box, which the user
-  # answers (the media controls wait behind it); "successivo" ignores its own failed open.
-  if [ "$n" -eq 2 ]; then
-    box=$(wait_error_box "the file handed over at start")
-    xdotool windowactivate --sync "$box" key Return
-  fi
   # Answered once "successivo" has run, which waits for the engine being let go to end before
   # the next one opens: longer than a client's usual 25 s on a loaded machine.
   gdbus call --session --timeout 90 --dest org.mpris.MediaPlayer2.sequora --object-path /org/mpris/MediaPlayer2 \
@@ -45,6 +49,8 @@ for n in 2 3; do
 done
 sleep 35   # as above: the peak has no sign that it is reached
 three=$(peak_kb)
+kill "$answering" 2>/dev/null || true
+wait "$answering" 2>/dev/null || true
 echo "memory peak: one huge-rate file $one kB, three in a row $three kB"
 [ "$three" -le $((one + one / 4)) ] || fail "three huge-rate files peak at $three kB against $one kB for one"
 stop_program || fail "the program did not end when asked"
