@@ -158,8 +158,7 @@ void MpvDevice::LoseClip()
 
 std::uint64_t MpvDevice::NextReply()
 {
-    replies += 4;   // room for a load's four requests
-    return replies;
+    return ++replies;
 }
 
 void MpvDevice::SendAsync(std::uint64_t reply, std::initializer_list<const char*> args)

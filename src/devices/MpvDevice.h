@@ -65,10 +65,17 @@ private:
     // The load that Open is waiting for; the engine's events are matched to it by the
     // play list entry the engine gave it.
     struct Load {
-        std::uint64_t reply = 0;
+        // The requests the load waits for, each by the number it was sent with.
+        std::uint64_t reply = 0;           // the load itself
+        std::uint64_t lengthReply = 0;
+        std::uint64_t pictureReply = 0;
+        std::uint64_t videoReply = 0;      // asked once the clip has started, as is the sound
+        std::uint64_t soundReply = 0;
         std::int64_t entry = -1;
         bool loaded = false;
         bool started = false;   // the first frame is ready, or the clip stands at its end
+        bool haveSound = false;
+        bool sound = false;
         bool haveLength = false;
         bool haveVideo = false;
         bool havePicture = false;
@@ -79,7 +86,7 @@ private:
         double seconds = 0;
         bool video = false;
         std::vector<std::string> subtitles;   // the files beside it the engine is to show
-        bool Done() const { return error < 0 || (started && haveLength && haveVideo && havePicture); }
+        bool Done() const { return error < 0 || (haveLength && havePicture && haveVideo && haveSound); }
     };
 
     static void Wakeup(void* self);
@@ -95,6 +102,8 @@ private:
     bool TellsOwnChoice(const mpv_event_log_message& message) const;
     void HandleFileLoaded();
     void HandlePlaybackRestart();
+    void StartClipOfLoad();
+    void CheckSomethingToPlay();
     void HandleHook(const mpv_event_hook& hook);
     void HandleShutdown();
     void ForgetClip();

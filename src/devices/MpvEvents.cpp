@@ -24,6 +24,14 @@ std::int64_t EntryOf(const mpv_node& result)
     return -1;
 }
 
+// Whether a reply to a track's property ("vid", "aid") names a track being played.
+bool NamesTrack(const mpv_event& event)
+{
+    const auto& property = *static_cast<mpv_event_property*>(event.data);
+    return event.error >= 0 && property.format == MPV_FORMAT_STRING &&
+           std::strcmp(*static_cast<char**>(property.data), "no") != 0;
+}
+
 // The error a failed load ends with: the engine's own, or a file that turned out to be a
 // playlist (refused, never followed).
 int LoadError(const mpv_event_end_file& end)
@@ -124,17 +132,39 @@ void MpvDevice::HandleFileLoaded()
         const std::string url = EntryPolicy::FileUrl(load->subtitles[i]);
         SendAsync(0, {"sub-add", url.c_str(), i == 0 ? "select" : "auto"});
     }
-    Mpv().get_property_async(handle.get(), load->reply + 1, "duration", MPV_FORMAT_DOUBLE);
-    Mpv().get_property_async(handle.get(), load->reply + 2, "vid", MPV_FORMAT_STRING);
-    Mpv().get_property_async(handle.get(), load->reply + 3, "current-tracks/video/image", MPV_FORMAT_FLAG);
+    load->lengthReply = NextReply();
+    load->pictureReply = NextReply();
+    Mpv().get_property_async(handle.get(), load->lengthReply, "duration", MPV_FORMAT_DOUBLE);
+    Mpv().get_property_async(handle.get(), load->pictureReply, "current-tracks/video/image", MPV_FORMAT_FLAG);
 }
 
 void MpvDevice::HandlePlaybackRestart()
 {
     if (load && load->loaded)
-        load->started = true;
+        StartClipOfLoad();
     if (seekReply == 0)
         seekDone = true;
+}
+
+// The tracks the clip plays are known once it has started: the engine drops a track whose
+// output it cannot set up (a sound of a rate no output takes, a picture no video output can
+// show) before that. A clip left with neither ends in an error soon after, which may come
+// only after the open: it fails the open instead.
+void MpvDevice::StartClipOfLoad()
+{
+    if (load->started)
+        return;
+    load->started = true;
+    load->videoReply = NextReply();
+    load->soundReply = NextReply();
+    Mpv().get_property_async(handle.get(), load->videoReply, "vid", MPV_FORMAT_STRING);
+    Mpv().get_property_async(handle.get(), load->soundReply, "aid", MPV_FORMAT_STRING);
+}
+
+void MpvDevice::CheckSomethingToPlay()
+{
+    if (load->haveVideo && load->haveSound && !load->video && !load->sound && load->error == 0)
+        load->error = MPV_ERROR_NOTHING_TO_PLAY;
 }
 
 // Every load passes the hook; only the prepared entry, reached by the engine on its own at
@@ -164,8 +194,7 @@ void MpvDevice::HandleShutdown()
         listener->ClipLost();
 }
 
-// Every asynchronous request carries the number it was sent with; a load takes four in a
-// row (the load, its length, its video track and whether that is a still picture).
+// Every asynchronous request carries the number it was sent with.
 void MpvDevice::HandleReply(const mpv_event& event)
 {
     const std::uint64_t reply = event.reply_userdata;
@@ -191,18 +220,21 @@ void MpvDevice::HandleReply(const mpv_event& event)
             load->error = event.error;
         else
             load->entry = EntryOf(static_cast<mpv_event_command*>(event.data)->result);
-    } else if (reply == load->reply + 1) {
+    } else if (reply == load->lengthReply) {
         const auto& property = *static_cast<mpv_event_property*>(event.data);
         load->haveLength = true;
         load->lengthKnown = event.error >= 0 && property.format == MPV_FORMAT_DOUBLE;
         if (load->lengthKnown)
             load->seconds = *static_cast<double*>(property.data);
-    } else if (reply == load->reply + 2) {
-        const auto& property = *static_cast<mpv_event_property*>(event.data);
+    } else if (reply == load->videoReply) {
         load->haveVideo = true;
-        load->video = event.error >= 0 && property.format == MPV_FORMAT_STRING &&
-                      std::strcmp(*static_cast<char**>(property.data), "no") != 0;
-    } else if (reply == load->reply + 3) {
+        load->video = NamesTrack(event);
+        CheckSomethingToPlay();
+    } else if (reply == load->soundReply) {
+        load->haveSound = true;
+        load->sound = NamesTrack(event);
+        CheckSomethingToPlay();
+    } else if (reply == load->pictureReply) {
         const auto& property = *static_cast<mpv_event_property*>(event.data);
         load->havePicture = true;
         load->picture = event.error >= 0 && property.format == MPV_FORMAT_FLAG && *static_cast<int*>(property.data);
@@ -214,8 +246,10 @@ void MpvDevice::HandleProperty(const mpv_event& event)
     const auto& property = *static_cast<mpv_event_property*>(event.data);
     std::string_view name = property.name;
     const bool flag = property.format == MPV_FORMAT_FLAG && *static_cast<int*>(property.data);
-    if (name == "eof-reached" && load && load->loaded && flag)
-        load->started = load->ended = true;   // a clip with nothing to show stands at its end at once
+    if (name == "eof-reached" && load && load->loaded && flag) {
+        load->ended = true;   // a clip with nothing to show stands at its end at once
+        StartClipOfLoad();
+    }
     if (name == "video-params/gamma" || name == "video-params/primaries") {
         FollowPictureKind(name, property.format == MPV_FORMAT_STRING ? *static_cast<char**>(property.data) : "");
         return;

@@ -20,7 +20,6 @@ void MpvDevice::OpenPrepared()
     QElapsedTimer clock;
     clock.start();
     load = Load{};
-    load->reply = NextReply();   // no command to answer; the length and video requests follow it
     load->entry = next.entry;
     load->subtitles = next.subtitles;
     ReleaseHeldEntry();

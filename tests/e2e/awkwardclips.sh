@@ -2,9 +2,13 @@
 # Clips the engine finds awkward, in the user's own configuration (default outputs, standard
 # input from /dev/null): a list of 30 ms and 1 ms sounds and files cut off mid-stream plays
 # through to its last entry; a file that holds the engine up ends in the error box within the
-# open's time limit while the window goes on answering, and a request to close the window
+# open's time limit while the window goes on answering, also when it is handed over at start,
+# and a request to close the window
 # while such a file loads is acted on at once.
 source "$(dirname "$0")/lib.sh"
+if [ -z "${SEQUORA_OWN_BUS:-}" ]; then
+  SEQUORA_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
 unset SEQUORA_MPV_VO SEQUORA_MPV_AO
 
 make() { [ -s "$artifacts/$1" ] || ffmpeg -v error -y "${@:2}" "$artifacts/$1"; }
@@ -54,6 +58,22 @@ screenshot stuck-clip-error
 xdotool windowactivate --sync "$(boxes | head -n 1)" key Return
 for _ in $(seq 50); do [ -z "$(boxes)" ] && break; sleep 0.1; done
 [ -z "$(boxes)" ] || fail "the error box did not close"
+stop_program || fail "the program did not end when asked"
+
+# Handed over at start, the same file shows the error box too: the engine drops the sound it
+# cannot set up only once the clip has started, and fails the file after the open would
+# otherwise have taken it. The entry stays and the player stands stopped.
+start_program "$1" "$artifacts/hugerate.wav" </dev/null
+window=$(wait_window Sequora)
+started=$SECONDS
+until [ -n "$(boxes)" ]; do
+  [ $((SECONDS - started)) -lt 25 ] || fail "no error box for the file handed over at start"
+  kill -0 "$program_pid" 2>/dev/null || fail "the program died: $(tail -n 5 "$artifacts/program.log")"
+  sleep 0.2
+done
+echo "error box for the file handed over at start after $((SECONDS - started)) s"
+xdotool windowactivate --sync "$(boxes | head -n 1)" key Return
+expect_status Stopped
 stop_program || fail "the program did not end when asked"
 
 # A close request while the engine is held up ends the program at once.
