@@ -2,26 +2,26 @@
 
 #include "components/Events.h"
 #include "components/Exceptions.h"
-#include "devices/FileProbe.h"
 #include "components/HelperThread.h"
+#include "devices/FileProbe.h"
 #include "devices/MpvDeviceParts.h"
-#include "devices/MpvLibrary.h"
-#include "devices/VideoOutput.h"
 #include "devices/VideoWindow.h"
 #include "media/EntryPolicy.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
-#include <cstring>
 #include <malloc.h>
 #include <utility>
 #include <vector>
 
 using namespace mpvdevice;
 
-MpvDevice::MpvDevice() : openTimeoutMs(kOpenTimeoutMs)
+MpvDevice::MpvDevice()
+    : engine({[this](const mpv_event& event) { HandleEvent(event); },
+              [this](const MpvEngine::Waiter& waiter, const mpv_event& event) { HandleReply(waiter, event); },
+              [this] { Drained(); }}),
+      openTimeoutMs(kOpenTimeoutMs)
 {
     endGrace.setSingleShot(true);
     connect(&endGrace, &QTimer::timeout, this, [this] { ReachEnd(); });
@@ -33,83 +33,52 @@ MpvDevice::MpvDevice() : openTimeoutMs(kOpenTimeoutMs)
     });
 }
 
-// The engine makes and ends threads for every clip and every video window. With one malloc
-// arena per thread, the memory they free stays scattered over many arenas and the program grows
-// clip after clip (most where clips fail between good ones); a few arenas keep it flat.
-static void BoundEngineArenas()
+// An engine in use may take its time to end (a file that does not answer, a sound server that
+// is stuck): it ends on a thread of its own, like one let go at an open.
+MpvDevice::~MpvDevice()
 {
-    static const bool bounded = [] { return mallopt(M_ARENA_MAX, kEngineArenas) == 1; }();
-    (void)bounded;
+    RetireEngine();
+    // The engine's own window lies inside the video window, and the engine unmaps it as it
+    // ends: should the video window go first, the engine's display connection fails on a window
+    // that is gone, and Xlib ends the whole program there. So while an engine is ending, the
+    // video window stays (hidden) for the rest of the program, whose end either waits for the
+    // engines or ends the process without closing its display.
+    if (videoWindow && MpvEngine::EnginesEnding() > 0) {
+        videoWindow->hide();
+        [[maybe_unused]] VideoWindow* keptForTheEngine = videoWindow.release();
+    }
 }
 
-// The engine's PulseAudio output names the stream's program but gives it no icon; the sound
-// server's client library takes one from the environment (an icon the user's environment
-// names already stands).
-static void NameTheSoundIcon()
+int MpvDevice::EnginesEnding()
 {
-    setenv("PULSE_PROP_application.icon_name", "sequora", 0);
+    return MpvEngine::EnginesEnding();
 }
 
-void MpvDevice::EnsureHandle()
+bool MpvDevice::HelpersEnded(int timeoutMs)
 {
-    if (handle)
+    return MpvEngine::EnginesEnded(timeoutMs) && FileProbe::Running() == 0;
+}
+
+void MpvDevice::EnsureEngine()
+{
+    if (engine.Running())
         return;
-    BoundEngineArenas();
-    NameTheSoundIcon();
-    Handle created(Mpv().create());
-    if (!created)
-        throw EMCIDeviceError(ErrorText(MPV_ERROR_NOMEM));
-    SetEngineOptions(created.get());
-    // Where the engine makes its own Wayland window, it says it is Sequora's. An engine built
-    // without Wayland has no such option and no such window, so its refusal costs nothing.
-    Mpv().set_option_string(created.get(), "wayland-app-id", "sequora");
-    VideoOutputFacts facts = ReadVideoOutputFacts();
-    if (VideoWindow::Supported()) {
-        if (!videoWindow)
-            videoWindow = std::make_unique<VideoWindow>(
-                [this](std::initializer_list<const char*> args) { Command(args); });
-        videoWindow->AttachEngine(created.get());
-        // The engine draws into an X11 window of ours, also under a Wayland session.
-        facts.x11 = true;
-        facts.wayland = false;
-    }
-    const VideoOutput video = ChooseVideoOutput(facts);
-    SetOption(created.get(), "gpu-context", video.gpuContext.c_str());
-    if (video.output)
-        SetOption(created.get(), "vo", video.output->c_str());
-    outputToneMaps = OutputToneMaps(video.output);
-    outputChosenHere = video.output && !facts.forcedOutput;
-    soundOutputChosen = false;
-    pictureGamma.clear();
-    picturePrimaries.clear();
-    viewableFilter.clear();
-    // Tests and headless runs choose the sound output (ao=null); the program uses the
-    // engine's default.
-    const char* ao = std::getenv("SEQUORA_MPV_AO");
-    soundOutputForced = ao != nullptr;
-    if (ao)
-        SetOption(created.get(), "ao", ao);
-    int status = Mpv().initialize(created.get());
-    if (status < 0)
-        throw EMCIDeviceError(ErrorText(status));
-    // A failed output or a fallback shows in the program's log.
-    Mpv().request_log_messages(created.get(), "warn");
-    Mpv().observe_property(created.get(), 0, "time-pos", MPV_FORMAT_DOUBLE);
-    Mpv().observe_property(created.get(), 0, "eof-reached", MPV_FORMAT_FLAG);
-    Mpv().observe_property(created.get(), 0, "duration", MPV_FORMAT_DOUBLE);
-    Mpv().observe_property(created.get(), 0, "current-ao", MPV_FORMAT_STRING);
-    if (!outputToneMaps) {
-        Mpv().observe_property(created.get(), 0, "video-params/gamma", MPV_FORMAT_STRING);
-        Mpv().observe_property(created.get(), 0, "video-params/primaries", MPV_FORMAT_STRING);
-    }
-    Mpv().observe_property(created.get(), 0, "pause", MPV_FORMAT_FLAG);
-    if (videoWindow)
-        videoWindow->WatchEngine(created.get());
-    Mpv().hook_add(created.get(), 0, "on_load", 0);
-    BindVideoKeys(created.get());
-    handle = std::move(created);
-    Mpv().set_wakeup_callback(handle.get(), &MpvDevice::Wakeup, this);
+    if (VideoWindow::Supported() && !videoWindow)
+        videoWindow = std::make_unique<VideoWindow>(
+            [this](std::initializer_list<const char*> args) { Command(args); });
+    engine.Start(VideoWindow::Supported() ? videoWindow.get() : nullptr);
     currentEntry = -1;
+}
+
+// An engine stuck on a file is let go: it ends on a thread of its own, whenever it is done,
+// and the next open makes a new one.
+void MpvDevice::RetireEngine()
+{
+    ForgetClip();
+    load.reset();
+    readAhead.Forget();
+    readAhead.ForgetHold();
+    engine.Retire();
 }
 
 void MpvDevice::ForgetClip()
@@ -123,7 +92,7 @@ void MpvDevice::ForgetClip()
     clipEntry = -1;
     clipPath.clear();
     clipSubtitles.clear();
-    movedOn = false;
+    readAhead.ForgetMove();
     StopEndWatch();
 }
 
@@ -132,7 +101,7 @@ void MpvDevice::ForgetClip()
 void MpvDevice::TellWindowOfClip()
 {
     if (videoWindow)
-        videoWindow->SetClipInHand(opening || load.has_value() || movedOn || (loaded && hasVideo));
+        videoWindow->SetClipInHand(opening || load.has_value() || readAhead.MovedOn() || (loaded && hasVideo));
 }
 
 void MpvDevice::StopEndWatch()
@@ -147,25 +116,13 @@ void MpvDevice::StopEndWatch()
 // its play list.
 void MpvDevice::LoseClip()
 {
-    if (prepared && prepared->reply != 0 && handle)
-        SendAsync(0, {"stop"});
-    prepared.reset();
+    if (readAhead.InEngine())
+        engine.Command({"stop"});
+    readAhead.Forget();
     ForgetClip();
     TellWindowOfClip();
     if (listener)
         listener->ClipLost();
-}
-
-std::uint64_t MpvDevice::NextReply()
-{
-    return ++replies;
-}
-
-void MpvDevice::SendAsync(std::uint64_t reply, std::initializer_list<const char*> args)
-{
-    std::vector<const char*> command(args);
-    command.push_back(nullptr);
-    Mpv().command_async(handle.get(), reply, command.data());
 }
 
 // Runs the event loop until the check holds (true), the time is up (false), or the program is
@@ -173,7 +130,7 @@ void MpvDevice::SendAsync(std::uint64_t reply, std::initializer_list<const char*
 // TEventHold), so the caller finds the window as it left it.
 bool MpvDevice::WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    Drain();
+    engine.Drain();
     TWaitWaker waker;
     auto outer = std::move(waitCheck);
     waitCheck = [&] {
@@ -195,7 +152,7 @@ bool MpvDevice::WaitForLoad(int timeoutMs)
     try {
         return WaitUntil([this] { return load->Done(); }, timeoutMs);
     } catch (const EAbort&) {
-        RetireHandle();
+        RetireEngine();
         throw;
     }
 }
@@ -204,12 +161,15 @@ void MpvDevice::StartLoad(const std::string& path, std::vector<std::string> subt
 {
     // Assigned rather than emplaced: clang 14 does not take a nested type with member
     // initializers as default-constructible in optional's emplace.
-    load = Load{};
-    load->reply = NextReply();
-    load->subtitles = std::move(subtitles);
-    SetPause(true);
-    const std::string url = EntryPolicy::FileUrl(path);
-    SendAsync(load->reply, {"loadfile", url.c_str(), "replace"});
+    load = ClipLoad(++loads, std::move(subtitles));
+    engine.SetPause(true);
+    load->Request(engine, EntryPolicy::FileUrl(path));
+}
+
+// The entry the engine already stands at (the one read ahead) is the load's.
+void MpvDevice::StartLoadOfEntry(std::int64_t entry, std::vector<std::string> subtitles)
+{
+    load = ClipLoad(++loads, std::move(subtitles), entry);
 }
 
 // The new clip replaces the open one in the same engine, so its video window and sound
@@ -228,11 +188,11 @@ void MpvDevice::Open(const std::string& fileName)
             device.TellWindowOfClip();
         }
     } underWay(*this);
-    if (movedOn && prepared && prepared->fileName == fileName) {
+    if (readAhead.MovedOn() && readAhead.Holds(fileName)) {
         // The engine reports reaching the entry's load hook right after the clip's end.
-        WaitUntil([this] { return heldHook || !movedOn; }, openTimeoutMs);
-        if (heldHook) {
-            OpenPrepared();
+        WaitUntil([this] { return readAhead.Held() || !readAhead.MovedOn(); }, openTimeoutMs);
+        if (readAhead.Held()) {
+            OpenReadAhead();
             return;
         }
     }
@@ -244,39 +204,33 @@ void MpvDevice::Open(const std::string& fileName)
     clock.start();
     const auto left = [&] { return openTimeoutMs - static_cast<int>(clock.elapsed()); };
     std::optional<std::string> path = EntryPolicy::LocalPath(fileName);
-    if (handle)
-        SetPause(true);   // the old clip holds still while the new one is looked at
-    // A first read still under way from the preparation is waited for: this file's, rather
+    engine.SetPause(true);   // the old clip holds still while the new one is looked at
+    // A first read still under way from the read ahead is waited for: this file's, rather
     // than started again beside it; another file's of the same folder, before this file's
     // own, which would otherwise be refused as if the folder had stopped answering.
-    std::shared_ptr<FileProbe::Started> readAhead;
-    bool readAheadIsThis = false;
-    if (prepared && prepared->probe) {
-        readAhead = prepared->probe;
-        readAheadIsThis = prepared->fileName == fileName;
-    }
-    DropPrepared();
+    const std::shared_ptr<FileProbe::Started> ahead = readAhead.Probe();
+    const bool aheadIsThis = ahead && readAhead.Holds(fileName);
+    readAhead.Drop(engine);
     FileProbe::Outcome probe{FileProbe::Outcome::Failed, "not a file on this computer"};
-    if (path && readAhead && readAheadIsThis)
-        probe = readAhead->Wait(left());
-    else if (path && readAhead && readAhead->Holds(*path) &&
-             readAhead->Wait(left()).kind == FileProbe::Outcome::TimedOut)
+    if (path && ahead && aheadIsThis)
+        probe = ahead->Wait(left());
+    else if (path && ahead && ahead->Holds(*path) &&
+             ahead->Wait(left()).kind == FileProbe::Outcome::TimedOut)
         probe = {FileProbe::Outcome::TimedOut, "it did not answer"};
     else if (path)
         probe = FileProbe::Probe(*path, left());
     if (probe.kind != FileProbe::Outcome::Readable) {
-        if (handle)
-            SendAsync(0, {"stop"});
-        ReleaseHeldEntry();
+        engine.Command({"stop"});
+        readAhead.Release(engine);
         if (probe.kind == FileProbe::Outcome::TimedOut)
             Log(*path + " did not answer within the open's time");
         throw OpenError(fileName, probe.kind == FileProbe::Outcome::TimedOut ? TooLong() : probe.reason);
     }
-    if (!handle)
-        WaitForEndingEngine(fileName, left());
-    EnsureHandle();
+    if (!engine.Running() && !MpvEngine::WaitForEnding(left()))
+        throw OpenError(fileName, "the media engine is still ending the previous file");
+    EnsureEngine();
     StartLoad(*path, std::move(probe.subtitles));
-    ReleaseHeldEntry();   // the engine drops the entry it waited at for the new one
+    readAhead.Release(engine);   // the engine drops the entry it waited at for the new one
     FinishLoad(fileName, *path, left());
 }
 
@@ -291,25 +245,26 @@ void MpvDevice::FinishLoad(const std::string& fileName, const std::string& path,
     const bool finished = WaitForLoad(timeLeftMs);
     if (!finished) {
         Log(path + " took too long to open; the media engine is started anew");
-        RetireHandle();
+        RetireEngine();
         throw OpenError(fileName, TooLong());
     }
-    const Load result = *load;
+    const ClipLoad result = *load;
     load.reset();
-    if (result.error < 0) {
-        SendAsync(0, {"stop"});
-        throw OpenError(fileName, ErrorText(result.error));
+    if (result.Error() < 0) {
+        engine.Command({"stop"});
+        throw OpenError(fileName, ErrorText(result.Error()));
     }
-    clipEntry = result.entry;
+    const ClipLoad::Clip& clip = result.Learnt();
+    clipEntry = result.Entry();
     clipPath = path;
-    clipSubtitles = result.subtitles;
+    clipSubtitles = clip.subtitles;
     // The length asked for at the load, or a better one the engine has found since.
-    lengthMs = engineLengthMs > 0 ? engineLengthMs : ToMs(result.seconds);
-    hasVideo = result.video;
+    lengthMs = engineLengthMs > 0 ? engineLengthMs : ToMs(clip.seconds);
+    hasVideo = clip.video;
     // A clip whose length is 0 (a still picture) has nothing to play; one whose length the
     // engine does not know yet is not at its end for that.
-    nothingToPlay = lengthMs == 0 && (result.lengthKnown || result.picture);
-    atEnd = result.ended || nothingToPlay;
+    nothingToPlay = lengthMs == 0 && (clip.lengthKnown || clip.picture);
+    atEnd = clip.endedAtOnce || nothingToPlay;
     loaded = true;
 }
 
@@ -317,20 +272,11 @@ void MpvDevice::Close()
 {
     if (!loaded)
         return;
-    if (handle)
-        SendAsync(0, {"stop"});
-    ReleaseHeldEntry();
-    prepared.reset();
+    engine.Command({"stop"});
+    readAhead.Release(engine);
+    readAhead.Forget();
     ForgetClip();
     TellWindowOfClip();
-}
-
-void MpvDevice::SetPause(bool value)
-{
-    int flag = value ? 1 : 0;
-    pauseReply = NextReply();
-    pauseSettled = false;
-    Mpv().set_property_async(handle.get(), pauseReply, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvDevice::Play()
@@ -346,7 +292,7 @@ void MpvDevice::Play()
         }, Qt::QueuedConnection);
         return;
     }
-    SetPause(false);
+    engine.SetPause(false);
     standingStill.start();
 }
 
@@ -356,7 +302,7 @@ void MpvDevice::Pause()
         return;
     running = false;
     StopEndWatch();
-    SetPause(true);
+    engine.SetPause(true);
 }
 
 bool MpvDevice::Resume()
@@ -372,19 +318,19 @@ void MpvDevice::Stop()
 
 void MpvDevice::Seek(int ms)
 {
-    if (movedOn)
+    if (readAhead.MovedOn())
         RestoreClip();
     if (!loaded)
         return;
     running = false;
     StopEndWatch();
-    SetPause(true);
+    engine.SetPause(true);
     // Written without the locale: the engine reads a full stop as the decimal point.
     char seconds[32] = {};
     std::to_chars(seconds, seconds + sizeof seconds - 1, ms / 1000.0, std::chars_format::fixed, 3);
-    seekReply = NextReply();
+    seekAnswered = false;
     seekDone = false;
-    SendAsync(seekReply, {"seek", seconds, "absolute+exact"});
+    engine.Command({MpvEngine::Awaited::Seek, ++seeks}, {"seek", seconds, "absolute+exact"});
     if (!WaitUntil([this] { return seekDone || !loaded; }, kSeekTimeoutMs))
         throw EMCIDeviceError("the media engine did not finish moving the clip within " +
                               std::to_string(kSeekTimeoutMs / 1000) + " s");
@@ -405,8 +351,8 @@ int MpvDevice::Position() const
 
 bool MpvDevice::Command(std::initializer_list<const char*> args)
 {
-    if (!handle)
+    if (!engine.Running())
         return false;
-    SendAsync(0, args);
+    engine.Command(args);
     return true;
 }

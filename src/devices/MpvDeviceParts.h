@@ -6,6 +6,7 @@
 #include "devices/MpvLibrary.h"
 #include "media/MediaDevice.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ int ToMs(double seconds);
 std::string ErrorText(int code);
 // The open error: the file, as the entry names it, and why it did not open.
 EMCIDeviceError OpenError(const std::string& fileName, const std::string& reason);
+// The play list entry that the engine's answer to a "loadfile" names; -1 for none.
+std::int64_t EntryOf(const mpv_event& loadReply);
 // The program's log is its standard error.
 void Log(const std::string& line);
 
