@@ -3,8 +3,8 @@
 // the timer, the player's notify and the mixer's change run; a handler never runs inside
 // another.
 #include "FakeDialogs.h"
-#include "components/Events.h"
-#include "components/SpeedButton.h"
+#include "components/application/Events.h"
+#include "components/controls/SpeedButton.h"
 
 #include <QEventLoop>
 #include <QTest>

@@ -1,8 +1,8 @@
 // A request to end the program (SIGTERM at logout, SIGINT, SIGHUP) is acted on also when the
 // window thread is stuck in one step, and never cuts an uncut step. Each case runs in a fresh
 // copy of this test program (a death test), whose application object reads the requests.
-#include "components/Application.h"
-#include "components/Termination.h"
+#include "components/application/Application.h"
+#include "components/base/Termination.h"
 
 #include <gtest/gtest.h>
 

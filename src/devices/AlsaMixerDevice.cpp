@@ -1,7 +1,7 @@
 #include "devices/AlsaMixerDevice.h"
 
-#include "components/Termination.h"
-#include "components/HelperThread.h"
+#include "components/base/Termination.h"
+#include "components/application/HelperThread.h"
 
 #include <QPointer>
 #include <QSocketNotifier>

@@ -1,9 +1,9 @@
 #include "devices/MpvDevice.h"
 
-#include "components/Events.h"
-#include "components/Exceptions.h"
+#include "components/application/Events.h"
+#include "components/base/Exceptions.h"
 #include "devices/FileProbe.h"
-#include "components/HelperThread.h"
+#include "components/application/HelperThread.h"
 #include "devices/MpvDeviceParts.h"
 #include "devices/MpvLibrary.h"
 #include "devices/VideoOutput.h"

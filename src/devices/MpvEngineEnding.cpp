@@ -2,8 +2,8 @@
 // the program's end waits for it within a bound.
 #include "devices/MpvDevice.h"
 
-#include "components/Events.h"
-#include "components/HelperThread.h"
+#include "components/application/Events.h"
+#include "components/application/HelperThread.h"
 #include "devices/MpvDeviceParts.h"
 #include "devices/VideoWindow.h"
 

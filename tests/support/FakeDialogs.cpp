@@ -1,6 +1,6 @@
 #include "FakeDialogs.h"
 
-#include "components/Events.h"
+#include "components/application/Events.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,0 +1,8 @@
+#include "components/listfiles/ListLineSplitter.h"
+
+void SplitListData(std::string_view data, const TListLineSink& line)
+{
+    ListLineSplitter<const TListLineSink&> splitter(line);
+    splitter.Feed(data);
+    splitter.Finish();
+}
