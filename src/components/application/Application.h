@@ -2,6 +2,8 @@
 // The application object: its title, which also captions the default error box, and the event
 // loop.
 
+#include "components/application/EventDoor.h"
+
 #include <QIcon>
 #include <QString>
 #include <memory>
@@ -32,6 +34,9 @@ public:
 private:
     void LoadQtTranslations();
 
+    // The one door every handler goes through: made first and gone last, so that it is there
+    // for as long as anything of the application is.
+    TEventDoor door;
     std::unique_ptr<TerminationSignals> termination;
     std::unique_ptr<QApplication> app;
     std::unique_ptr<QTranslator> qtTexts;   // after the application, which uses it

@@ -53,8 +53,6 @@ public:
     ~TEventHold();
     TEventHold(const TEventHold&) = delete;
     TEventHold& operator=(const TEventHold&) = delete;
-
-    static bool Active();
 };
 
 // Marks a modal dialog or message box running its own loop: behind it, only background events
@@ -67,7 +65,7 @@ public:
     TModalScope& operator=(const TModalScope&) = delete;
 };
 
-// The one door every handler goes through.
+// The one door every handler goes through (TEventDoor, which the application object owns).
 namespace EventDoor {
 // Whether a handler from this source may run at this moment: the door admits it and nothing
 // of its kind waits ahead of it in the queue.
@@ -78,10 +76,9 @@ bool Enter(TEventSource source, std::function<void()> call, QObject* owner = nul
 // Runs the call as a handler: an exception that escapes it is shown in the default error box
 // (while the handler still counts as running, so that no request runs behind the box) and
 // goes no further. Returns false when the call failed.
+// A handler that runs inside another against the rules is reported on standard error; with
+// SEQUORA_STRICT_EVENTS set in the environment, it aborts the program.
 bool Run(const std::function<void()>& call);
-// Handlers that ran inside another handler against the rules since the program started; with
-// SEQUORA_STRICT_EVENTS set in the environment, the first one aborts the program.
-int Violations();
 } // namespace EventDoor
 
 // Whatever follows the window's state from outside (the desktop's media controls) is told,
