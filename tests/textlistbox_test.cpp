@@ -1,5 +1,6 @@
 // The play list control: its errors, its current entry, its sideways scroll range, and its
 // model's keeping of Qt's rules for item models.
+#include "components/listfiles/ListLineSplitterProbe.h"
 #include "components/playlist/EntryWidths.h"
 #include "components/base/Exceptions.h"
 #include "components/listfiles/ListLineSplitter.h"

@@ -1,6 +1,7 @@
 #include "components/application/Application.h"
 
 #include "components/application/DefaultErrorBox.h"
+#include "components/application/DialogHost.h"
 #include "components/base/Termination.h"
 
 #include <QApplication>
@@ -136,7 +137,7 @@ private:
 
     [[noreturn]] static void EndNow(int signal)
     {
-        HoldUncutSteps();
+        EndTerminationDeferrals();
         std::_Exit(128 + signal);
     }
 
@@ -189,6 +190,15 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     QApplication::setQuitOnLastWindowClosed(true);
+}
+
+DialogHost& TApplication::Dialogs()
+{
+    if (installedDialogs)
+        return *installedDialogs;
+    if (!qtDialogs)
+        qtDialogs = DialogHost::MakeQtDialogs();
+    return *qtDialogs;
 }
 
 void TApplication::SetIcon(const QIcon& icon)

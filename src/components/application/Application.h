@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 
+class DialogHost;
 class QApplication;
 class QTranslator;
 class TerminationSignals;
@@ -31,6 +32,10 @@ public:
     // (SIGTERM, SIGINT, SIGHUP) comes; returns the exit code.
     int Run();
 
+    // The dialogs in use (DialogHost::Current): Qt's, unless a test installed others.
+    DialogHost& Dialogs();
+    void SetDialogs(DialogHost* host) { installedDialogs = host; }
+
 private:
     void LoadQtTranslations();
 
@@ -40,6 +45,8 @@ private:
     std::unique_ptr<TerminationSignals> termination;
     std::unique_ptr<QApplication> app;
     std::unique_ptr<QTranslator> qtTexts;   // after the application, which uses it
+    std::unique_ptr<DialogHost> qtDialogs;  // made when first shown, gone before the application
+    DialogHost* installedDialogs = nullptr;
     QString title;
 };
 

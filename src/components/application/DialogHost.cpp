@@ -1,5 +1,6 @@
 #include "components/application/DialogHost.h"
 
+#include "components/application/Application.h"
 #include "components/application/Events.h"
 
 #include <QAbstractFileIconProvider>
@@ -138,17 +139,23 @@ private:
     IconsByName iconsByName;
 };
 
-DialogHost* installed = nullptr;
-
 } // namespace
+
+std::unique_ptr<DialogHost> DialogHost::MakeQtDialogs()
+{
+    return std::make_unique<QtDialogHost>();
+}
 
 DialogHost& DialogHost::Current()
 {
-    static QtDialogHost qtHost;
-    return installed ? *installed : qtHost;
+    if (Application)
+        return Application->Dialogs();
+    static QtDialogHost outsideTheApplication;   // Qt's, as the application object ends
+    return outsideTheApplication;
 }
 
 void DialogHost::Install(DialogHost* host)
 {
-    installed = host;
+    if (Application)
+        Application->SetDialogs(host);
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -39,4 +40,6 @@ public:
     static DialogHost& Current();
     // Installs a host (not owned); null brings back Qt's dialogs.
     static void Install(DialogHost* host);
+    // Qt's dialogs, which the application object keeps.
+    static std::unique_ptr<DialogHost> MakeQtDialogs();
 };

@@ -6,27 +6,27 @@
 namespace {
 std::atomic<bool> endRequested{false};
 
-std::mutex& UncutStepLock()
+std::mutex& DeferralLock()
 {
     static std::mutex lock;
     return lock;
 }
 } // namespace
 
-TUncutStep::TUncutStep()
+TTerminationDeferral::TTerminationDeferral()
 {
-    UncutStepLock().lock();
+    DeferralLock().lock();
 }
 
-TUncutStep::~TUncutStep()
+TTerminationDeferral::~TTerminationDeferral()
 {
-    UncutStepLock().unlock();
+    DeferralLock().unlock();
 }
 
-void HoldUncutSteps()
+void EndTerminationDeferrals()
 {
     // Never released: the process ends right after.
-    UncutStepLock().lock();
+    DeferralLock().lock();
 }
 
 bool EndRequested()

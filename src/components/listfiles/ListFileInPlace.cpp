@@ -39,7 +39,7 @@ FileDescriptor OpenListToReplace(const std::string& target, struct stat& existin
 // part-way leaves what was written; a request to end the program waits for the rewrite.
 void RewriteInPlace(FileDescriptor& list, const std::string& target, const TListEntries& entries)
 {
-    const TUncutStep uncut;
+    const TTerminationDeferral deferral;
     const std::size_t size = ListBytes(entries);
     // A file system that cannot set room aside (EOPNOTSUPP) is written as it is: its old bytes
     // are still overwritten before the list is cut.

@@ -19,30 +19,30 @@ constexpr std::size_t kBlockSize = 1 << 20;
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    explicit FileDescriptor(int fd = -1) : descriptor(fd) {}
     ~FileDescriptor() { Close(); }
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : descriptor(std::exchange(other.descriptor, -1)) {}
     FileDescriptor& operator=(FileDescriptor&&) = delete;
 
     void Reset(int fd)
     {
         Close();
-        fd_ = fd;
+        descriptor = fd;
     }
-    int Get() const { return fd_; }
-    bool IsOpen() const { return fd_ >= 0; }
+    int Get() const { return descriptor; }
+    bool IsOpen() const { return descriptor >= 0; }
     // Returns the result of close(); the descriptor is gone either way.
     int Close()
     {
-        if (fd_ < 0)
+        if (descriptor < 0)
             return 0;
-        const int result = ::close(fd_);
-        fd_ = -1;
+        const int result = ::close(descriptor);
+        descriptor = -1;
         return result;
     }
 
 private:
-    int fd_;
+    int descriptor;
 };
 
 // Paths (ListFileName.cpp).

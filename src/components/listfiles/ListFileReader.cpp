@@ -313,11 +313,11 @@ void ReadListFile(const std::string& path, const TListLineSink& line)
 {
     class Forward final : public TListReading {
     public:
-        explicit Forward(const TListLineSink& line) : line_(line) {}
-        void Line(std::string_view line) override { line_(line); }
+        explicit Forward(const TListLineSink& line) : sink(line) {}
+        void Line(std::string_view line) override { sink(line); }
 
     private:
-        const TListLineSink& line_;
+        const TListLineSink& sink;
     } reading(line);
     ReadListFile(path, reading);
 }

@@ -27,30 +27,30 @@ void WriteAll(int fd, std::string_view data, const std::string& path)
 class BlockWriter {
 public:
     // total: the bytes to be written, so that a short list takes no big buffer.
-    BlockWriter(int fd, const std::string& path, std::size_t total) : fd_(fd), path_(path)
+    BlockWriter(int fd, const std::string& path, std::size_t total) : descriptor(fd), listPath(path)
     {
-        buffer_.reserve(std::min(kBlockSize, total));
+        pending.reserve(std::min(kBlockSize, total));
     }
 
     void Append(std::string_view bytes)
     {
-        if (buffer_.size() + bytes.size() > kBlockSize)
+        if (pending.size() + bytes.size() > kBlockSize)
             Flush();
         if (bytes.size() >= kBlockSize)
-            WriteAll(fd_, bytes, path_);
+            WriteAll(descriptor, bytes, listPath);
         else
-            buffer_.append(bytes);
+            pending.append(bytes);
     }
     void Flush()
     {
-        WriteAll(fd_, buffer_, path_);
-        buffer_.clear();
+        WriteAll(descriptor, pending, listPath);
+        pending.clear();
     }
 
 private:
-    int fd_;
-    const std::string& path_;
-    std::string buffer_;
+    int descriptor;
+    const std::string& listPath;
+    std::string pending;
 };
 
 } // namespace

@@ -81,17 +81,17 @@ public:
             return;
         if (size + count > capacity)
             Grow(size + count);
-        std::memcpy(bytes_.get() + size, bytes, count);
+        std::memcpy(block.get() + size, bytes, count);
         size += count;
     }
-    std::string_view View() const { return {bytes_ ? bytes_.get() : "", size}; }
-    ByteBlock& Block() { return bytes_; }
+    std::string_view View() const { return {block ? block.get() : "", size}; }
+    ByteBlock& Block() { return block; }
     std::size_t Size() const { return size; }
     // Ready for the next line; a block that was taken is not missed.
     void Clear()
     {
         size = 0;
-        if (!bytes_)
+        if (!block)
             capacity = 0;
     }
 
@@ -99,15 +99,15 @@ private:
     void Grow(std::size_t needed)
     {
         const std::size_t wanted = std::max({needed, 2 * capacity, std::size_t(4096)});
-        char* const grown = static_cast<char*>(std::realloc(bytes_.get(), wanted));
+        char* const grown = static_cast<char*>(std::realloc(block.get(), wanted));
         if (!grown)
             throw std::bad_alloc();
-        (void)bytes_.release();
-        bytes_.reset(grown);
+        (void)block.release();
+        block.reset(grown);
         capacity = wanted;
     }
 
-    ByteBlock bytes_;
+    ByteBlock block;
     std::size_t size = 0;
     std::size_t capacity = 0;
 };
@@ -123,56 +123,56 @@ private:
 template <class Sink = TListLineSink>
 class ListLineSplitter {
 public:
-    explicit ListLineSplitter(Sink line) : line_(std::move(line)) {}
+    explicit ListLineSplitter(Sink line) : sink(std::move(line)) {}
 
     // Takes the next block of the data. Returns false once the data has ended (0x1A seen),
     // after which further blocks are ignored.
     bool Feed(std::string_view block);
     // The text gathered of a line that goes on over blocks: during the sink's call for that
     // line, the line's bytes, which the sink may take.
-    GatheredText& Gathered() { return gathered_; }
+    GatheredText& Gathered() { return gathered; }
     // The end of the file: hands on a last line that has no line end.
     void Finish()
     {
-        if (!dataEnded_ && goesOn_)
+        if (!dataEnded && goesOn)
             EndLine({});
-        dataEnded_ = true;
+        dataEnded = true;
     }
 
 private:
     // Kept inside Feed's loop: a call per line is a tenth of a big list's splitting.
     [[gnu::always_inline]] void EndLine(std::string_view lastPart)
     {
-        textEnded_ = false;
-        if (!goesOn_) {
-            line_(lastPart);
+        textEnded = false;
+        if (!goesOn) {
+            sink(lastPart);
             return;
         }
-        goesOn_ = false;
-        gathered_.Append(lastPart.data(), lastPart.size());
-        line_(gathered_.View());
-        gathered_.Clear();
+        goesOn = false;
+        gathered.Append(lastPart.data(), lastPart.size());
+        sink(gathered.View());
+        gathered.Clear();
     }
 
-    Sink line_;
-    GatheredText gathered_;       // the text so far of a line that began in an earlier block
-    bool goesOn_ = false;         // a line began in an earlier block and has not ended
-    bool textEnded_ = false;      // a zero byte ended the unfinished line's text
-    bool skipLineFeed_ = false;   // the last block ended in CR: an LF opening the next is dropped
-    bool dataEnded_ = false;
+    Sink sink;
+    GatheredText gathered;       // the text so far of a line that began in an earlier block
+    bool goesOn = false;         // a line began in an earlier block and has not ended
+    bool textEnded = false;      // a zero byte ended the unfinished line's text
+    bool skipLineFeed = false;   // the last block ended in CR: an LF opening the next is dropped
+    bool dataEnded = false;
 };
 
 template <class Sink>
 bool ListLineSplitter<Sink>::Feed(std::string_view block)
 {
-    if (dataEnded_)
+    if (dataEnded)
         return false;
     const char* at = block.data();
     const char* const end = at + block.size();
     if (at == end)
         return true;
-    if (skipLineFeed_) {
-        skipLineFeed_ = false;
+    if (skipLineFeed) {
+        skipLineFeed = false;
         if (*at == '\n')
             ++at;
     }
@@ -180,36 +180,33 @@ bool ListLineSplitter<Sink>::Feed(std::string_view block)
         // The line's text in this block is [at, textEnd); stop is where the line ends.
         const char* textEnd = at;
         const char* stop;
-        if (textEnded_) {
+        if (textEnded) {
             stop = NextListLineEnd(at, end);
         } else {
             stop = textEnd = NextListStop(at, end);
             if (stop != end && *stop == '\0') {
-                textEnded_ = true;
+                textEnded = true;
                 stop = NextListLineEnd(stop + 1, end);
             }
         }
         if (stop == end) { // the line goes on in the next block
-            gathered_.Append(at, static_cast<std::size_t>(textEnd - at));
-            goesOn_ = true;
+            gathered.Append(at, static_cast<std::size_t>(textEnd - at));
+            goesOn = true;
             return true;
         }
         if (*stop == kListEndOfData) {
             // A line with bytes before the end of the data is a line, also without a line end.
-            if (goesOn_ || stop != at)
+            if (goesOn || stop != at)
                 EndLine({at, static_cast<std::size_t>(textEnd - at)});
-            dataEnded_ = true;
+            dataEnded = true;
             return false;
         }
         EndLine({at, static_cast<std::size_t>(textEnd - at)});
         at = stop + 1;
         if (at == end)
-            skipLineFeed_ = true;
+            skipLineFeed = true;
         else if (*at == '\n')
             ++at;
     }
     return true;
 }
-
-// The whole of the data in one block.
-void SplitListData(std::string_view data, const TListLineSink& line);

@@ -16,7 +16,7 @@ namespace listfile {
 // removes if a crash left it.
 class NewListFile {
 public:
-    explicit NewListFile(const std::string& target) : target_(target) {}
+    explicit NewListFile(const std::string& target) : listPath(target) {}
     ~NewListFile();
     NewListFile(const NewListFile&) = delete;
     NewListFile& operator=(const NewListFile&) = delete;
@@ -25,8 +25,8 @@ public:
     // error kept for Refusal().
     bool Make();
 
-    int Fd() const { return file_.Get(); }
-    const EInOutError& Refusal() const { return refusal_; }
+    int Fd() const { return handle.Get(); }
+    const EInOutError& Refusal() const { return refusal; }
 
     // Takes over the owner and mode of the file being replaced.
     void KeepAttributesOf(const struct stat& replaced);
@@ -40,10 +40,10 @@ private:
     void LinkUnnamedFile();
     void SyncFolder() const;
 
-    const std::string& target_;
-    std::string name_; // the file's temporary name while it has one
-    FileDescriptor file_;
-    EInOutError refusal_{0, ""};
+    const std::string& listPath;
+    std::string temporaryName; // the file's temporary name while it has one
+    FileDescriptor handle;
+    EInOutError refusal{0, ""};
 };
 
 } // namespace listfile
