@@ -29,7 +29,11 @@ if [ "${1:-}" = "--thread" ]; then
   logs=$PWD/$build/sanitizer-logs
   rm -rf "$logs"
   mkdir -p "$logs"
-  export TSAN_OPTIONS="suppressions=$PWD/tests/sanitize/tsan.supp:log_path=$logs/tsan:log_exe_name=1:second_deadlock_stack=1"
+  # Open to every user: tests that drop privileges in a child write their reports here too.
+  chmod 1777 "$logs"
+  # Tests fork children that start threads (death tests, helpers), which the sanitizer allows
+  # when asked.
+  export TSAN_OPTIONS="suppressions=$PWD/tests/sanitize/tsan.supp:log_path=$logs/tsan:log_exe_name=1:second_deadlock_stack=1:die_after_fork=0"
   case " $* " in
     *" -R"* | *" -E"* | *" -L"* | *" -I"*) ;;
     # Unless the arguments pick tests: the unit tests, and the whole-program checks whose work
