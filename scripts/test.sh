@@ -38,8 +38,10 @@ if [ "${1:-}" = "--thread" ]; then
     *" -R"* | *" -E"* | *" -L"* | *" -I"*) ;;
     # Unless the arguments pick tests: the unit tests, and the whole-program checks whose work
     # runs on helper threads (list files read on their own thread, files' first bytes read
-    # ahead, engines let go, the mixer's start).
-    *) set -- "$@" -R '_test$|^e2e_(engineending|stalledfiles|stalledlists|stalledmixer|listfiles|awkwardlists|gapless|soundrestart)$' ;;
+    # ahead, engines let go, the mixer's start). awkwardlists is left out: it takes the open
+    # dialog's going for the end of a list's load, which at the sanitizer's pace comes before a
+    # 10 MB line has been read.
+    *) set -- "$@" -R '_test$|^e2e_(engineending|stalledfiles|stalledlists|stalledmixer|listfiles|gapless|soundrestart)$' ;;
   esac
 elif [ "${1:-}" = "--sanitize" ]; then
   shift
