@@ -1,6 +1,6 @@
 // Reading and writing a list of a million lines (about 70 MB), and the same file counted by
 // `wc -l` in the same run, as a yardstick for how close the reader comes to plain scanning.
-#include "components/ListFile.h"
+#include "components/listfiles/ListFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Volume writes through the real ALSA device to the test run's null sink (start it as
 // scripts/test.sh does and export PULSE_SERVER and ALSA_CONFIG_PATH): how many writes a drag
 // of the track bar makes per second, and how many change notifications come back.
-#include "components/TrackBar.h"
+#include "components/controls/TrackBar.h"
 #include "devices/RealDevices.h"
 #include "media/AudioMixer.h"
 

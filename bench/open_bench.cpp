@@ -4,7 +4,7 @@
 // environment and the DRM render nodes). Goal: the first read and the choice each stay under
 // 1 % of the open.
 #include "Clips.h"
-#include "components/Application.h"
+#include "components/application/Application.h"
 #include "devices/FileProbe.h"
 #include "devices/RealDevices.h"
 #include "devices/VideoOutput.h"

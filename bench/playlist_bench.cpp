@@ -5,7 +5,7 @@
 #include "FakeMediaDevice.h"
 #include "FakeMixerDevice.h"
 #include "UMain.h"
-#include "components/Application.h"
+#include "components/application/Application.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

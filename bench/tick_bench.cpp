@@ -1,7 +1,7 @@
 // The position timer's work on every 10 ms tick (read the mode, and the position while a
 // clip plays) over the libmpv device while a clip plays. Goal: at most 5 us a tick.
 #include "Clips.h"
-#include "components/Application.h"
+#include "components/application/Application.h"
 #include "devices/RealDevices.h"
 #include "media/MediaPlayer.h"
 

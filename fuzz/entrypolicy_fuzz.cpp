@@ -2,7 +2,7 @@
 // path decodes back to exactly that path; a URI that decodes at all gives an absolute path
 // without a zero byte, and that path's own URI decodes back to it; an entry's local path is
 // absolute or there is none.
-#include "components/FileUri.h"
+#include "components/base/FileUri.h"
 #include "media/EntryPolicy.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // program of appends (of any size, empty ones and ones bigger than a block included), erasures,
 // moves, clears and reservations, and after every step the store must hold what the vector
 // holds, byte for byte and width for width.
-#include "components/EntryStore.h"
+#include "components/playlist/EntryStore.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,8 @@
 // Fuzzes how list data is cut into lines. Checks that no line keeps a line end, a zero byte or
 // 0x1A; that the lines written back with CR LF are the data as the reader's rules read it; that
 // cutting the data into blocks anywhere changes nothing; and that a saved list reads back.
-#include "components/ListFile.h"
+#include "components/listfiles/ListLineSplitterProbe.h"
+#include "components/listfiles/ListFile.h"
 
 #include <cstdint>
 #include <cstdlib>

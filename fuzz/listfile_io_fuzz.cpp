@@ -6,7 +6,8 @@
 // file behind and keeps the mode of a list it replaces, and that a failing append ends the
 // load with the entries before it. The first byte picks the variant; ListFileName and the
 // errno table are checked on the data too.
-#include "components/ListFile.h"
+#include "components/listfiles/ListLineSplitterProbe.h"
+#include "components/listfiles/ListFile.h"
 
 #include <cerrno>
 #include <cstdint>

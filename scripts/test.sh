@@ -9,10 +9,41 @@
 # build-sanitize/sanitizer-logs/ (also the program the whole-program checks start); they are
 # shown at the end, and any report fails the run. Leaks inside system libraries are suppressed
 # by tests/sanitize/lsan.supp, which says why for each.
+#
+# --thread (first argument): builds with ThreadSanitizer into build-thread/ and runs the unit
+# tests and the whole-program checks that drive the helper threads (or the tests the further
+# arguments pick). Reports go to build-thread/sanitizer-logs/ as above; races inside libraries
+# that are not built with ThreadSanitizer are suppressed by tests/sanitize/tsan.supp, which says
+# why for each, and any other report fails the run. CI does not run it (it takes long).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build
-if [ "${1:-}" = "--sanitize" ]; then
+if [ "${1:-}" = "--thread" ]; then
+  shift
+  build=build-thread
+  scripts/deps.sh run build test
+  flags="-fsanitize=thread -fno-omit-frame-pointer"
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQUORA_BENCH=OFF \
+    -DSEQUORA_FUZZERS=OFF -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
+  cmake --build "$build" -j"$(nproc)"
+  logs=$PWD/$build/sanitizer-logs
+  rm -rf "$logs"
+  mkdir -p "$logs"
+  # Open to every user: tests that drop privileges in a child write their reports here too.
+  chmod 1777 "$logs"
+  # Tests fork children that start threads (death tests, helpers), which the sanitizer allows
+  # when asked.
+  export TSAN_OPTIONS="suppressions=$PWD/tests/sanitize/tsan.supp:log_path=$logs/tsan:log_exe_name=1:second_deadlock_stack=1:die_after_fork=0"
+  case " $* " in
+    *" -R"* | *" -E"* | *" -L"* | *" -I"*) ;;
+    # Unless the arguments pick tests: the unit tests, and the whole-program checks whose work
+    # runs on helper threads (list files read on their own thread, files' first bytes read
+    # ahead, engines let go, the mixer's start). awkwardlists is left out: it takes the open
+    # dialog's going for the end of a list's load, which at the sanitizer's pace comes before a
+    # 10 MB line has been read.
+    *) set -- "$@" -R '_test$|^e2e_(engineending|stalledfiles|stalledlists|stalledmixer|listfiles|gapless|soundrestart)$' ;;
+  esac
+elif [ "${1:-}" = "--sanitize" ]; then
   shift
   build=build-sanitize
   scripts/deps.sh run build test
@@ -64,5 +95,13 @@ if [ "$build" = build-sanitize ]; then
     status=1
   done
   [ "$status" -eq 0 ] && echo "sanitizers: no reports of ours"
+elif [ "$build" = build-thread ]; then
+  for log in "$logs"/*; do
+    [ -s "$log" ] || continue
+    echo "== ThreadSanitizer report: $(basename "$log")"
+    cat "$log"
+    status=1
+  done
+  [ "$status" -eq 0 ] && echo "ThreadSanitizer: no reports"
 fi
 exit "$status"

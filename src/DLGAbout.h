@@ -2,12 +2,12 @@
 // The about box: the program's name, "Freeware", a credit and a contact line beside a picture,
 // and the "&OK" button that closes it. Made anew for every showing and freed when it closes.
 
-#include "components/Bevel.h"
-#include "components/Button.h"
-#include "components/Form.h"
-#include "components/Image.h"
-#include "components/Label.h"
-#include "components/RxLabel.h"
+#include "components/controls/Bevel.h"
+#include "components/controls/Button.h"
+#include "components/controls/Form.h"
+#include "components/controls/Image.h"
+#include "components/controls/Label.h"
+#include "components/controls/RxLabel.h"
 
 class TfmDlgAbout : public TForm {
 public:

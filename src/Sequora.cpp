@@ -4,10 +4,11 @@
 #include "UMain.h"
 #include "UMainArtwork.h"
 #include "UMainMediaControls.h"
-#include "components/Application.h"
-#include "components/FontConfigWarmup.h"
-#include "components/PlatformChoice.h"
-#include "components/StartupNotification.h"
+#include "components/application/Application.h"
+#include "components/controls/Accessibility.h"
+#include "components/platform/FontConfigWarmup.h"
+#include "components/platform/PlatformChoice.h"
+#include "components/platform/StartupNotification.h"
 #include "desktop/CommandLine.h"
 #include "desktop/IdleInhibitor.h"
 #include "desktop/Mpris.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
         return 0;
     }
     application.Initialize();
+    InstallAccessibility();   // the controls' interfaces for assistive technology
     application.SetTitle("Sequora");
     application.SetIcon(Artwork::ProgramIcon());
     auto form = std::make_unique<TForm1>();

@@ -3,16 +3,16 @@
 // Names are the design's; where a control's name and its handler's do not say what the control
 // is, the line ends with the name the user sees on it (a hint or a caption).
 
-#include "components/FileDialog.h"
-#include "components/Form.h"
-#include "components/Image.h"
-#include "components/Label.h"
-#include "components/Panel.h"
-#include "components/RxSlider.h"
-#include "components/SpeedButton.h"
-#include "components/TextListBox.h"
-#include "components/Timer.h"
-#include "components/TrackBar.h"
+#include "components/controls/FileDialog.h"
+#include "components/controls/Form.h"
+#include "components/controls/Image.h"
+#include "components/controls/Label.h"
+#include "components/controls/Panel.h"
+#include "components/controls/RxSlider.h"
+#include "components/controls/SpeedButton.h"
+#include "components/controls/TextListBox.h"
+#include "components/controls/Timer.h"
+#include "components/controls/TrackBar.h"
 #include "media/AudioMixer.h"
 #include "media/MediaPlayer.h"
 

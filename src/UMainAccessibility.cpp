@@ -2,7 +2,7 @@
 // buttons and pictures are named by their hints and captions; these are the rest.
 #include "UMain.h"
 
-#include "components/Accessibility.h"
+#include "components/controls/Accessibility.h"
 
 void TForm1::DescribeControls()
 {

@@ -2,7 +2,7 @@
 // (a launcher's "Open with", a file manager, a command line) and those dropped on the play list.
 #include "UMain.h"
 
-#include "components/ListFile.h"
+#include "components/listfiles/ListFile.h"
 #include "media/EntryPolicy.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the focus, and the controls that take the focus keep their own keys.
 #include "UMain.h"
 
-#include "components/KeyBinding.h"
+#include "components/controls/KeyBinding.h"
 
 // "Play" when nothing plays, "Pausa" while a clip plays: the keyboard's play key is one key for
 // both on most keyboards.

@@ -1,8 +1,8 @@
 // The play list editing commands and the list files.
 #include "UMain.h"
 
-#include "components/BusyCursor.h"
-#include "components/ListFile.h"
+#include "components/application/BusyCursor.h"
+#include "components/listfiles/ListFile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The volume track bar and the mute toggle over the first destination line of mixer 0.
 #include "UMain.h"
 
-#include "components/DialogHost.h"
+#include "components/application/DialogHost.h"
 
 namespace {
 const int kDestination = 0;

@@ -2,7 +2,7 @@
 // written where, the destination list and its index error, and change notifications.
 #include "FakeDialogs.h"
 #include "FakeMixerDevice.h"
-#include "components/Exceptions.h"
+#include "components/base/Exceptions.h"
 #include "media/AudioMixer.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 // Qt's own file dialog as the program shows it: the answer, and the finished dialog kept out of
 // the way of what the answer does (Qt's dialog writes its settings to disk as it goes), deleted
 // when the next one opens or with the window it belongs to.
-#include "components/DialogHost.h"
+#include "components/application/DialogHost.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -3,8 +3,8 @@
 // late or in another way, and files that hold the engine up.
 #include "Clips.h"
 #include "MpvPlayer.h"
-#include "components/Events.h"
-#include "components/Exceptions.h"
+#include "components/application/Events.h"
+#include "components/base/Exceptions.h"
 #include "devices/MpvDevice.h"
 #include "media/MediaPlayer.h"
 

@@ -1,6 +1,6 @@
 // What a play list entry may name: a local file, made absolute, and given to the engine as a
 // file:// address that names its bytes exactly.
-#include "components/FileUri.h"
+#include "components/base/FileUri.h"
 #include "media/EntryPolicy.h"
 
 #include <gtest/gtest.h>

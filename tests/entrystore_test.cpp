@@ -2,7 +2,7 @@
 // byte for byte and in order, through appends (one at a time and in runs, as a list file's
 // block hands them on), erasures that repack the blocks, moves and clears, against a plain
 // vector of strings doing the same.
-#include "components/EntryStore.h"
+#include "components/playlist/EntryStore.h"
 
 #include <gtest/gtest.h>
 #include <random>

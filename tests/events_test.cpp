@@ -2,9 +2,10 @@
 // after it, in the order it came, the user's own clicks included; behind a modal dialog only
 // the timer, the player's notify and the mixer's change run; a handler never runs inside
 // another.
+#include "components/application/EventDoorProbe.h"
 #include "FakeDialogs.h"
-#include "components/Events.h"
-#include "components/SpeedButton.h"
+#include "components/application/Events.h"
+#include "components/controls/SpeedButton.h"
 
 #include <QEventLoop>
 #include <QTest>
@@ -63,7 +64,7 @@ protected:
 
 TEST_F(EventDoorTest, WhatComesDuringAWaitRunsAfterTheHandlerInTheOrderItCame)
 {
-    const int violations = EventDoor::Violations();
+    const int violations = EventDoorProbe::Violations();
     EventDoor::Run([&] {
         LoopUnder<TEventHold>(200, [&] {
             ClickButton();                                                       // the user's click
@@ -75,7 +76,7 @@ TEST_F(EventDoorTest, WhatComesDuringAWaitRunsAfterTheHandlerInTheOrderItCame)
     });
     SettleUntilRan(5);
     EXPECT_EQ(ran, (std::vector<std::string>{"handler ends", "click", "media control", "key", "notify"}));
-    EXPECT_EQ(EventDoor::Violations(), violations);
+    EXPECT_EQ(EventDoorProbe::Violations(), violations);
 }
 
 TEST_F(EventDoorTest, BehindAModalDialogOnlyBackgroundEventsRunAndRequestsWaitForItToClose)
@@ -113,12 +114,12 @@ TEST_F(EventDoorTest, AHandlerRunInsideAWaitIsCountedAsAFault)
 {
     const QByteArray strict = qgetenv("SEQUORA_STRICT_EVENTS");
     qunsetenv("SEQUORA_STRICT_EVENTS");
-    const int before = EventDoor::Violations();
+    const int before = EventDoorProbe::Violations();
     {
         const TEventHold hold;
         EventDoor::Run([] {});
     }
-    EXPECT_EQ(EventDoor::Violations(), before + 1);
+    EXPECT_EQ(EventDoorProbe::Violations(), before + 1);
     if (!strict.isNull())
         qputenv("SEQUORA_STRICT_EVENTS", strict);
 }

@@ -1,7 +1,7 @@
 // The ".le" list files: how lines are read, the bytes written, errors, and that a failed save
 // never costs the list already on disk.
 #include "ChildProcess.h"
-#include "components/ListFile.h"
+#include "components/listfiles/ListFile.h"
 
 #include <gtest/gtest.h>
 

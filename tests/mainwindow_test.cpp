@@ -1,8 +1,8 @@
 // The main window as designed: start state, layout, hints, the error guard, closing.
 #include "WindowFixture.h"
 
-#include "components/DefaultErrorBox.h"
-#include "components/Exceptions.h"
+#include "components/application/DefaultErrorBox.h"
+#include "components/base/Exceptions.h"
 
 #include <QSignalSpy>
 

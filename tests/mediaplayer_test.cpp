@@ -2,7 +2,7 @@
 // clip, and one queued notify for every play request.
 #include "FakeDialogs.h"
 #include "FakeMediaDevice.h"
-#include "components/Exceptions.h"
+#include "components/base/Exceptions.h"
 #include "media/MediaPlayer.h"
 
 #include <QCoreApplication>

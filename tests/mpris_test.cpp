@@ -1,6 +1,7 @@
 // The media controls on the bus, driven by a client over a bus of the test's own: each request
 // acts as the matching control of the window does, failures reach both the caller and the error
 // box, and clients hear of changes only when something changed.
+#include "components/application/EventDoorProbe.h"
 #include "PrivateBus.h"
 #include "UMainMediaControls.h"
 #include "WindowFixture.h"
@@ -231,7 +232,7 @@ TEST_F(Mpris, AFailureAnswersTheCallerAndShowsTheErrorBox)
 // inside it; each caller is answered once its request has run.
 TEST_F(Mpris, RequestsDuringAnOpenRunOneAtATimeAndAreAnsweredWhenTheyHaveRun)
 {
-    const int violations = EventDoor::Violations();
+    const int violations = EventDoorProbe::Violations();
     FillList({"clip.avi", "sound.wav", "short.avi", "picture.jpg"}, 0);
     Media().openWaitMs = 300;
     std::vector<QDBusPendingCall> calls;
@@ -251,7 +252,7 @@ TEST_F(Mpris, RequestsDuringAnOpenRunOneAtATimeAndAreAnsweredWhenTheyHaveRun)
     EXPECT_EQ(form->Lista->ItemIndex(), 3);
     EXPECT_EQ(Media().OpenName(), "picture.jpg");
     EXPECT_EQ(Media().opens, 3);
-    EXPECT_EQ(EventDoor::Violations(), violations);
+    EXPECT_EQ(EventDoorProbe::Violations(), violations);
 }
 
 // An error box shows where the user can answer it: after the wait, and what comes meanwhile

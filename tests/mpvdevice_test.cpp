@@ -2,7 +2,7 @@
 // no sound are put out (vo=null, ao=null).
 #include "Clips.h"
 #include "MpvPlayer.h"
-#include "components/Exceptions.h"
+#include "components/base/Exceptions.h"
 #include "devices/MpvDevice.h"
 #include "media/MediaPlayer.h"
 

@@ -1,6 +1,6 @@
 // The window system backend the program asks Qt for: XWayland in a Wayland session that offers
 // an X display, unless the user asked for a backend; otherwise Qt's own choice.
-#include "components/PlatformChoice.h"
+#include "components/platform/PlatformChoice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The position slider driven with real mouse and key events, offscreen.
-#include "components/Exceptions.h"
-#include "components/RxSlider.h"
+#include "components/base/Exceptions.h"
+#include "components/controls/RxSlider.h"
 
 #include "FakeDialogs.h"
 

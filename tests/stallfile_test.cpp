@@ -2,7 +2,7 @@
 // made for the test, under the media player over the real libmpv device (vo=null, ao=null).
 #include "Clips.h"
 #include "MpvPlayer.h"
-#include "components/Exceptions.h"
+#include "components/base/Exceptions.h"
 #include "devices/FileProbe.h"
 #include "devices/MpvDevice.h"
 #include "media/MediaPlayer.h"

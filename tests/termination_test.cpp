@@ -1,8 +1,8 @@
 // A request to end the program (SIGTERM at logout, SIGINT, SIGHUP) is acted on also when the
-// window thread is stuck in one step, and never cuts an uncut step. Each case runs in a fresh
-// copy of this test program (a death test), whose application object reads the requests.
-#include "components/Application.h"
-#include "components/Termination.h"
+// window thread is stuck in one step, and never cuts a step that defers the end. Each case runs
+// in a fresh copy of this test program (a death test), whose application object reads the requests.
+#include "components/application/Application.h"
+#include "components/base/Termination.h"
 
 #include <gtest/gtest.h>
 
@@ -79,13 +79,13 @@ TEST_F(Termination, AStuckWindowThreadDoesNotKeepTheProgramAlive)
 }
 
 // A list being rewritten in place is finished before the process ends.
-TEST_F(Termination, AnUncutStepEndsBeforeTheProcessDoes)
+TEST_F(Termination, ADeferredStepEndsBeforeTheProcessDoes)
 {
     EXPECT_EXIT(
         {
             ::alarm(kGiveUpSeconds);
             {
-                const TUncutStep step;
+                const TTerminationDeferral step;
                 ::kill(::getpid(), SIGTERM);
                 ::sleep(4); // longer than the event loop is given to take the request
                 std::fputs("step finished\n", stderr);

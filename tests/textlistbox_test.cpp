@@ -1,9 +1,10 @@
 // The play list control: its errors, its current entry, its sideways scroll range, and its
 // model's keeping of Qt's rules for item models.
-#include "components/EntryWidths.h"
-#include "components/Exceptions.h"
-#include "components/ListLineSplitter.h"
-#include "components/TextListBox.h"
+#include "components/listfiles/ListLineSplitterProbe.h"
+#include "components/playlist/EntryWidths.h"
+#include "components/base/Exceptions.h"
+#include "components/listfiles/ListLineSplitter.h"
+#include "components/controls/TextListBox.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>

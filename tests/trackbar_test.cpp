@@ -1,7 +1,7 @@
 // The track bar: OnChange for every move of the user, after the position is stored, and never
 // for changes the program makes.
 #include "FakeDialogs.h"
-#include "components/TrackBar.h"
+#include "components/controls/TrackBar.h"
 
 #include <QKeySequence>
 #include <QStyleOptionSlider>

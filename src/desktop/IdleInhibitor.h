@@ -4,7 +4,7 @@
 // answers, else through the screensaver service; a program that ends, or fails, gives it back
 // with its bus connection. The media engine's own X11 screensaver reset stays as it is.
 
-#include "components/Events.h"
+#include "components/application/Events.h"
 #include "desktop/MediaControls.h"
 
 #include <QDBusConnection>

@@ -1,9 +1,9 @@
 #include "desktop/Mpris.h"
 
-#include "components/DefaultErrorBox.h"
-#include "components/Events.h"
-#include "components/Exceptions.h"
-#include "components/FileUri.h"
+#include "components/application/DefaultErrorBox.h"
+#include "components/application/Events.h"
+#include "components/base/Exceptions.h"
+#include "components/base/FileUri.h"
 #include "media/EntryPolicy.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // program's MediaControls; clients are told of a change of status, clip or position only when
 // one happens.
 
-#include "components/Events.h"
+#include "components/application/Events.h"
 #include "desktop/MediaControls.h"
 
 #include <QDBusConnection>

@@ -1,7 +1,7 @@
 #include "devices/AlsaMixerDevice.h"
 
-#include "components/Termination.h"
-#include "components/HelperThread.h"
+#include "components/base/Termination.h"
+#include "components/application/HelperThread.h"
 
 #include <QPointer>
 #include <QSocketNotifier>
@@ -209,8 +209,12 @@ void AlsaMixerDevice::BuildLines()
         Line line{element, {}, {}, {}};
         line.info.ID = index;
         line.info.Name = snd_mixer_selem_get_name(element);
-        if (const unsigned sub = snd_mixer_selem_get_index(element))
-            line.info.Name += "," + std::to_string(sub);
+        if (const unsigned sub = snd_mixer_selem_get_index(element)) {
+            // Appended in two steps: g++ 12 at -O3 takes "," + a temporary string for an
+            // overlapping copy (-Wrestrict).
+            line.info.Name += ',';
+            line.info.Name += std::to_string(sub);
+        }
         for (int channel = SND_MIXER_SCHN_FRONT_LEFT; channel <= SND_MIXER_SCHN_LAST; ++channel) {
             const auto id = static_cast<snd_mixer_selem_channel_id_t>(channel);
             if (snd_mixer_selem_has_playback_channel(element, id))

@@ -1,6 +1,6 @@
 #include "devices/FileProbe.h"
 
-#include "components/HelperThread.h"
+#include "components/application/HelperThread.h"
 
 #include <array>
 #include <atomic>

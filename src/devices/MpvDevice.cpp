@@ -1,8 +1,8 @@
 #include "devices/MpvDevice.h"
 
-#include "components/Events.h"
-#include "components/Exceptions.h"
-#include "components/HelperThread.h"
+#include "components/application/Events.h"
+#include "components/application/HelperThread.h"
+#include "components/base/Exceptions.h"
 #include "devices/FileProbe.h"
 #include "devices/MpvDeviceParts.h"
 #include "devices/VideoWindow.h"

@@ -2,7 +2,7 @@
 // What the media device's files share: its time limits, its error texts, its log, and the
 // engine's options and video keys. Only the device's own files include it.
 
-#include "components/Exceptions.h"
+#include "components/base/Exceptions.h"
 #include "devices/MpvLibrary.h"
 #include "media/MediaDevice.h"
 

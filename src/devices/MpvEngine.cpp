@@ -1,9 +1,9 @@
 // The media engine: its making, its event pump, its requests and its end.
 #include "devices/MpvEngine.h"
 
-#include "components/Events.h"
-#include "components/Exceptions.h"
-#include "components/HelperThread.h"
+#include "components/application/Events.h"
+#include "components/application/HelperThread.h"
+#include "components/base/Exceptions.h"
 #include "devices/MpvDeviceParts.h"
 #include "devices/MpvLibrary.h"
 #include "devices/VideoOutput.h"

@@ -1,6 +1,6 @@
 #include "devices/MpvLibrary.h"
 
-#include "components/Exceptions.h"
+#include "components/base/Exceptions.h"
 
 #include <cstdio>
 #include <dlfcn.h>

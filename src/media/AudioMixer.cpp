@@ -1,6 +1,6 @@
 #include "media/AudioMixer.h"
 
-#include "components/Exceptions.h"
+#include "components/base/Exceptions.h"
 
 #include <QTimer>
 #include <algorithm>

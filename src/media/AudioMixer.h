@@ -2,7 +2,7 @@
 // The audio mixer component: one mixer device, its list of destination lines, and the volume
 // and mute of a line as the window reads and writes them.
 
-#include "components/Events.h"
+#include "components/application/Events.h"
 #include "media/MixerDevice.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "media/EntryPolicy.h"
 
-#include "components/FileUri.h"
+#include "components/base/FileUri.h"
 
 #include <filesystem>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // player (modes, "No MCI device open", step size, one notify per play request) over a small
 // device that does the playing (libmpv in the program, a fake in tests).
 
-#include "components/Events.h"
+#include "components/application/Events.h"
 #include "media/MediaDevice.h"
 
 #include <QObject>

@@ -15,15 +15,17 @@ for n in 1 2 3; do
   printf '\x44\xac\x00\x3d\x88\x58\x01\x7a' | dd of="$artifacts/hugerate$n.wav" bs=1 seek=24 conv=notrunc status=none
 done
 peak_kb() { awk '/VmHWM/ { print $2 }' "/proc/$program_pid/status"; }
+rss_kb() { awk '/VmRSS/ { print $2 }' "/proc/$program_pid/status" 2>/dev/null; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 # One file: opened at start (whose failure shows the error box, as for any file handed over),
 # stuck until the open's deadline, then let go.
 start_program "$1" "$artifacts/hugerate1.wav" </dev/null
 wait_window Sequora >/dev/null
-# The deadline, and long enough for the engine let go to have grown to its peak: a peak has no
-# sign that it is reached, so the time passes on purpose.
-sleep 35
+# The engine's sound buffer grows to gigabytes within a few seconds, and goes when the open is
+# given up at its deadline, which the error box shows: the peak is then behind.
+given_up_once() { [ -n "$(error_boxes)" ] && [ "$(rss_kb)" -lt $(( $(peak_kb) / 4 )) ]; }
+wait_until 60 given_up_once || fail "the open of a huge-rate file was not given up"
 one=$(peak_kb)
 stop_program || fail "the program did not end when asked"
 
@@ -40,15 +42,32 @@ answer_error_boxes() {
 }
 answer_error_boxes &
 answering=$!
-for n in 2 3; do
-  sleep 11   # on purpose: each right after the open before it was given up (10 s)
+# Counts the opens given up: each file's buffer grows past half of the one file's peak and
+# goes again when its open is given up.
+count_given_up() {
+  local high=0 count=0 rss
+  while rss=$(rss_kb) && [ -n "$rss" ]; do
+    if [ "$rss" -gt $((one / 2)) ]; then high=1
+    elif [ $high = 1 ] && [ "$rss" -lt $((one / 4)) ]; then high=0; count=$((count + 1)); echo $count >"$artifacts/given-up"; fi
+    sleep 0.1
+  done
+}
+echo 0 >"$artifacts/given-up"
+count_given_up &
+counting=$!
+given_up() { [ "$(cat "$artifacts/given-up")" -ge "$1" ]; }
+for n in 1 2; do
+  # Each right after the open before it was given up, while that engine is being let go.
+  wait_until 120 given_up $n || fail "the open of huge-rate file $n was not given up"
   # Answered once "successivo" has run, which waits for the engine being let go to end before
   # the next one opens: longer than a client's usual 25 s on a loaded machine.
   gdbus call --session --timeout 90 --dest org.mpris.MediaPlayer2.sequora --object-path /org/mpris/MediaPlayer2 \
     --method org.mpris.MediaPlayer2.Player.Next >/dev/null || fail "the player did not take Next"
 done
-sleep 35   # as above: the peak has no sign that it is reached
+wait_until 120 given_up 3 || fail "the open of huge-rate file 3 was not given up"
 three=$(peak_kb)
+kill "$counting" 2>/dev/null || true
+wait "$counting" 2>/dev/null || true
 kill "$answering" 2>/dev/null || true
 wait "$answering" 2>/dev/null || true
 echo "memory peak: one huge-rate file $one kB, three in a row $three kB"

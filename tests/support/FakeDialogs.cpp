@@ -1,6 +1,7 @@
+#include "components/application/EventDoorProbe.h"
 #include "FakeDialogs.h"
 
-#include "components/Events.h"
+#include "components/application/Events.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -36,12 +37,12 @@ std::optional<FileDialogAnswer> FakeDialogs::ChooseFile(const FileDialogRequest&
 
 void FakeDialogs::ShowErrorBox(const QString& caption, const QString& text)
 {
-    errorBoxes.push_back({caption, text, TEventHold::Active()});
+    errorBoxes.push_back({caption, text, EventDoorProbe::Waiting()});
     StayOpen(openForMs);
 }
 
 void FakeDialogs::ShowErrorMessage(const QString& title, const QString& text)
 {
-    errorMessages.push_back({title, text, TEventHold::Active()});
+    errorMessages.push_back({title, text, EventDoorProbe::Waiting()});
     StayOpen(openForMs);
 }

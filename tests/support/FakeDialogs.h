@@ -1,7 +1,7 @@
 #pragma once
 // A dialog host for tests: answers file dialogs from a queue and records every box shown.
 
-#include "components/DialogHost.h"
+#include "components/application/DialogHost.h"
 
 #include <deque>
 #include <ostream>

@@ -1,8 +1,8 @@
 #include "FakeMediaDevice.h"
 
-#include "components/Exceptions.h"
+#include "components/base/Exceptions.h"
 
-#include "components/Events.h"
+#include "components/application/Events.h"
 
 #include <QEventLoop>
 #include <QTimer>

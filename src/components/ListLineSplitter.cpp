@@ -1,8 +1,0 @@
-#include "components/ListLineSplitter.h"
-
-void SplitListData(std::string_view data, const TListLineSink& line)
-{
-    ListLineSplitter<const TListLineSink&> splitter(line);
-    splitter.Feed(data);
-    splitter.Finish();
-}
