@@ -20,31 +20,48 @@ namespace {
 // Enough to reach the file's data: a header, or the first block of a network file system.
 constexpr std::size_t kProbeBytes = 4096;
 
-// The folders of the probes still running, one entry per probe.
-std::mutex runningLock;
-std::multiset<std::string> runningFolders;
+// The probes still running, by folder, one entry per probe. Probes outlive the devices that
+// start them (one stuck on a share goes on alone), so there is one record for the process.
+class RunningProbes {
+public:
+    static RunningProbes& Of()
+    {
+        static RunningProbes probes;
+        return probes;
+    }
+
+    // Takes a place for a probe in the folder; the reason it may not run otherwise.
+    std::string Enter(const std::string& folder)
+    {
+        const std::lock_guard guard(lock);
+        if (folders.count(folder) > 0)
+            return "earlier files in its folder still do not answer";
+        if (static_cast<int>(folders.size()) >= kMaxStuck)
+            return "too many files still do not answer";
+        folders.insert(folder);
+        return {};
+    }
+
+    void Leave(const std::string& folder)
+    {
+        const std::lock_guard guard(lock);
+        folders.erase(folders.find(folder));
+    }
+
+    int Count()
+    {
+        const std::lock_guard guard(lock);
+        return static_cast<int>(folders.size());
+    }
+
+private:
+    std::mutex lock;
+    std::multiset<std::string> folders;
+};
 
 std::string FolderOf(const std::string& path)
 {
     return path.substr(0, path.rfind('/') + 1);
-}
-
-// Takes a place for a probe of the path; the reason it may not run otherwise.
-std::string Enter(const std::string& folder)
-{
-    const std::lock_guard guard(runningLock);
-    if (runningFolders.count(folder) > 0)
-        return "earlier files in its folder still do not answer";
-    if (static_cast<int>(runningFolders.size()) >= kMaxStuck)
-        return "too many files still do not answer";
-    runningFolders.insert(folder);
-    return {};
-}
-
-void Leave(const std::string& folder)
-{
-    const std::lock_guard guard(runningLock);
-    runningFolders.erase(runningFolders.find(folder));
 }
 
 // Empty when the file is a regular file whose first bytes read.
@@ -110,15 +127,14 @@ std::vector<std::string> SubtitlesBeside(const std::string& path)
 
 int Running()
 {
-    const std::lock_guard guard(runningLock);
-    return static_cast<int>(runningFolders.size());
+    return RunningProbes::Of().Count();
 }
 
 std::shared_ptr<Started> Start(const std::string& path)
 {
     auto started = std::make_shared<Started>();
     const std::string folder = FolderOf(path);
-    if (std::string refused = Enter(folder); !refused.empty()) {
+    if (std::string refused = RunningProbes::Of().Enter(folder); !refused.empty()) {
         started->refused = {Outcome::Failed, refused};
         return started;
     }
@@ -131,12 +147,12 @@ std::shared_ptr<Started> Start(const std::string& path)
             // The folder is free before the outcome shows: whoever sees the outcome may probe
             // the next file of the folder at once (the list's next entry, read ahead), and
             // must not find it taken by a read that has already returned.
-            Leave(folder);
+            RunningProbes::Of().Leave(folder);
             shared->done = true;
             shared->waker.Wake();
         });
     } catch (...) {
-        Leave(folder);
+        RunningProbes::Of().Leave(folder);
         throw;
     }
     started->shared = std::move(shared);
