@@ -12,7 +12,10 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <cstring>
 #include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <pthread.h>
 #include <time.h>
 #include <string>
@@ -97,8 +100,10 @@ namespace {
 // answered by then is taken as missing, and the reconnect takes it up once it answers.
 constexpr auto kAheadWait = std::chrono::seconds(3);
 // A machine too busy to finish the open in that time, while the open is seen getting on with
-// it (its thread used the processor within the last second), is waited for up to this long;
-// an open that only waits, for a server that does not answer, gets nothing more.
+// it (its thread running, waiting for the disk, or having used the processor within the last
+// second), is waited for up to this long; an open that only sleeps, waiting for a server that
+// does not answer, gets nothing more. Under a loaded disk, reading ALSA's settings and
+// loading its plugin's libraries alone can take seconds.
 constexpr auto kBusyAheadWait = std::chrono::seconds(10);
 constexpr auto kProgressWindow = std::chrono::seconds(1);
 // A later try waits this long for its own background open; one that has not answered by then
@@ -117,6 +122,7 @@ struct BackgroundOpen {
     bool started = false;
     Clock::time_point startedAt;
     clockid_t processorClock{};   // the thread's own, readable while it runs (until done)
+    pid_t threadId = 0;
     bool done = false;
     AlsaMixerDevice::OpenHandle handle;
 };
@@ -131,6 +137,27 @@ std::chrono::nanoseconds ProcessorTimeUsed(const BackgroundOpen& open)
     return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
 }
 
+// Whether the open's thread is running, ready to run or waiting for the disk, as the kernel
+// reports its state; a thread asleep (waiting for a server's answer) is not. Called as above.
+bool ThreadBusy(const BackgroundOpen& open)
+{
+    if (!open.started)
+        return true;   // not yet running: the machine is slow to start it
+    const std::string path = "/proc/self/task/" + std::to_string(open.threadId) + "/stat";
+    std::FILE* file = std::fopen(path.c_str(), "re");
+    if (!file)
+        return false;
+    char text[512] = {};
+    const std::size_t length = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    // The state follows the name in parentheses, which may itself hold any character.
+    const char* end = std::strrchr(text, ')');
+    if (!end || end + 2 >= text + length)
+        return false;
+    const char state = end[2];
+    return state == 'R' || state == 'D';
+}
+
 // The one background open not yet taken. Only the window thread starts or takes it.
 std::shared_ptr<BackgroundOpen> pendingOpen;
 
@@ -143,6 +170,7 @@ void StartBackgroundOpen(const std::string& name, bool quiet, AlsaMixerDevice::O
         {
             const std::lock_guard guard(open->lock);
             open->started = pthread_getcpuclockid(pthread_self(), &open->processorClock) == 0;
+            open->threadId = static_cast<pid_t>(syscall(SYS_gettid));
             open->startedAt = Clock::now();
         }
         AlsaMixerDevice::OpenHandle handle;
@@ -173,7 +201,7 @@ bool WaitForPendingOpen(std::chrono::milliseconds limit, bool patient)
         const auto now = Clock::now();
         if (EndRequested())
             return false;
-        if (const auto nowUsed = ProcessorTimeUsed(open); nowUsed != used) {
+        if (const auto nowUsed = ProcessorTimeUsed(open); nowUsed != used || ThreadBusy(open)) {
             used = nowUsed;
             lastProgress = now;
         }
