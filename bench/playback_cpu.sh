@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Whole-process figures under Xvfb (no GPU: the software path), side by side in one run:
 #   - from the file's choice to the video window on screen, against mpv;
-#   - CPU while a clip plays, and the frames it dropped, at 640x480 and at 1920x1080, for the
-#     program with its own outputs, the program held to the engine's GPU output (what it drew
-#     with before it chose for itself), `mpv --vo=x11`, and mpv with its own default outputs;
+#   - CPU while a clip plays, and the frames it dropped, for MPEG-4 and H.264 at 640x480 and at
+#     1920x1080, for the program with its own outputs, the program held to the engine's GPU
+#     output (what it drew with before it chose for itself), `mpv --vo=x11`, mpv with its own
+#     default outputs and Celluloid (mpv's GTK front end); the players take turns, round after
+#     round, and each figure is the median of its rounds, so that a machine busy with other work
+#     weighs on every player alike;
 #   - idle CPU and wake-ups per second with an empty list and with a paused clip.
 # Frames are counted on the X server (drawing reported by the Damage extension), the same way
 # for every player; dropped = the clip's 25 fps times the span, less the frames drawn.
 # With a second build named, its program plays in the same run too (an earlier build, say).
 # Usage: bench/playback_cpu.sh [build dir] [other build dir]   (run scripts/build.sh first)
+#   BENCH_ROUNDS   rounds of turns (3)
+#   BENCH_PLAYERS  the players that take turns (program program-gpu mpv-x11 mpv-default celluloid)
+#   BENCH_CLIPS    the clips, as CODEC:WIDTHxHEIGHT (mpeg4:640x480 h264:640x480 mpeg4:1920x1080
+#                  h264:1920x1080)
+#   BENCH_START    0 leaves out the first frame and the idle figures (1)
 set -euo pipefail
 build=$(realpath "${1:-build}")
 other=${2:+$(realpath "$2")}
@@ -27,12 +35,26 @@ unset SEQUORA_MPV_VO
 seconds=5
 fps=25
 
-clip_of() {   # WIDTHxHEIGHT: an MPEG-4 clip long enough to outlast a measurement
-  local clip=$work/bench-$1.avi
-  [ -f "$clip" ] || ffmpeg -v error -y -f lavfi -i "testsrc=duration=$((seconds + 6)):size=$1:rate=$fps" \
-    -c:v mpeg4 -q:v 5 "$clip"
+rounds=${BENCH_ROUNDS:-3}
+players=${BENCH_PLAYERS:-program program-gpu mpv-x11 mpv-default celluloid}
+clips=${BENCH_CLIPS:-mpeg4:640x480 h264:640x480 mpeg4:1920x1080 h264:1920x1080}
+# Celluloid keeps its settings in memory and its files in the run's folder.
+export GSETTINGS_BACKEND=memory
+
+clip_of() {   # [CODEC:]WIDTHxHEIGHT: a clip long enough to outlast a measurement
+  local codec=mpeg4 size=$1 clip
+  [[ $1 == *:* ]] && { codec=${1%%:*}; size=${1#*:}; }
+  case $codec in
+    mpeg4) clip=$work/bench-$size.avi; set -- -c:v mpeg4 -q:v 5 ;;
+    h264) clip=$work/bench-$size-h264.mp4; set -- -c:v libx264 -preset veryfast -pix_fmt yuv420p ;;
+    *) echo "unknown codec $codec" >&2; exit 2 ;;
+  esac
+  [ -f "$clip" ] || ffmpeg -v error -y -f lavfi -i "testsrc=duration=$((seconds + 6)):size=$size:rate=$fps" \
+    "$@" "$clip"
   echo "$clip"
 }
+median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END{print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+lower() { awk -v a="$1" -v b="$2" 'BEGIN{print a < b ? a : b}'; }
 
 ticks() { awk '{print $14 + $15 + $16 + $17}' "/proc/$1/stat"; }   # own and reaped children's CPU
 switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/{n += $2} END{print n}'; }
@@ -85,6 +107,8 @@ play_one() {
     program) "$build/sequora" "$clip" >/dev/null 2>&1 & pid=$! ;;
     program-gpu) SEQUORA_MPV_VO=gpu "$build/sequora" "$clip" >/dev/null 2>&1 & pid=$! ;;
     program-other) "$other/sequora" "$clip" >/dev/null 2>&1 & pid=$! ;;
+    celluloid) HOME=$work/celluloid XDG_CONFIG_HOME=$work/celluloid/config \
+      celluloid --new-window --mpv-options="--ao=null --keep-open=yes" "$clip" >/dev/null 2>&1 & pid=$! ;;
   esac
   pids+=($pid)
   case $who in program*) answer_start "$pid" >/dev/null ;; esac
@@ -94,26 +118,42 @@ play_one() {
   kill "$pid"; wait "$pid" 2>/dev/null || true; sleep 0.5
 }
 
-# Playing, at both sizes, every player in the same run.
-for size in 640x480 1920x1080; do
-  clip=$(clip_of "$size")
-  declare -A cpu=() dropped=()
-  for who in program program-gpu mpv-x11 mpv-default ${other:+program-other}; do
-    read -r "cpu[$who]" "dropped[$who]" < <(play_one "$who" "$clip")
+# Playing: every player on every clip, in turns, round after round.
+declare -A cpu=() dropped=()
+for round in $(seq "$rounds"); do
+  for spec in $clips; do
+    clip=$(clip_of "$spec")
+    for who in $players ${other:+program-other}; do
+      read -r c d < <(play_one "$who" "$clip")
+      cpu[$spec $who]+="$c "; dropped[$spec $who]+="$d "
+    done
   done
-  echo "playing $size (CPU % of a core, frames dropped of $((fps * seconds))):"
-  printf '  %-34s %6s%%  %4s dropped\n' \
-    "program (its own outputs)" "${cpu[program]}" "${dropped[program]}" \
-    "program, GPU output (as before)" "${cpu[program-gpu]}" "${dropped[program-gpu]}" \
-    "mpv --vo=x11" "${cpu[mpv-x11]}" "${dropped[mpv-x11]}" \
-    "mpv, its default outputs" "${cpu[mpv-default]}" "${dropped[mpv-default]}"
-  [ -z "$other" ] || printf '  %-34s %6s%%  %4s dropped\n' "other build (its own outputs)" \
-    "${cpu[program-other]}" "${dropped[program-other]}"
-  echo "  ratio program / mpv --vo=x11: $(ratio "${cpu[program]}" "${cpu[mpv-x11]}")," \
-       "program / mpv default: $(ratio "${cpu[program]}" "${cpu[mpv-default]}")," \
-       "GPU output / mpv --vo=x11: $(ratio "${cpu[program-gpu]}" "${cpu[mpv-x11]}")"
-  unset cpu dropped
 done
+declare -A label=([program]="program (its own outputs)" [program-gpu]="program, GPU output (as before)"
+  [mpv-x11]="mpv --vo=x11" [mpv-default]="mpv, its default outputs" [celluloid]="Celluloid"
+  [program-other]="other build (its own outputs)")
+for spec in $clips; do
+  echo "playing $spec (CPU % of a core, median of $rounds; frames dropped of $((fps * seconds))):"
+  declare -A med=()
+  for who in $players ${other:+program-other}; do
+    med[$who]=$(echo "${cpu[$spec $who]}" | median)
+    printf '  %-34s %6s%%  %4s dropped   (rounds: %s)\n' "${label[$who]}" "${med[$who]}" \
+      "$(echo "${dropped[$spec $who]}" | median)" "${cpu[$spec $who]% }"
+  done
+  line="  ratios:"
+  if [ -n "${med[program]:-}" ]; then
+    [ -z "${med[mpv-x11]:-}" ] || line+=" program / mpv --vo=x11 $(ratio "${med[program]}" "${med[mpv-x11]}"),"
+    [ -z "${med[celluloid]:-}" ] || line+=" program / Celluloid $(ratio "${med[program]}" "${med[celluloid]}"),"
+    [ -z "${med[mpv-x11]:-}" ] || [ -z "${med[celluloid]:-}" ] ||
+      line+=" program / the cheaper of both $(ratio "${med[program]}" "$(lower "${med[mpv-x11]}" "${med[celluloid]}")"),"
+    [ -z "${med[mpv-default]:-}" ] || line+=" program / mpv default $(ratio "${med[program]}" "${med[mpv-default]}"),"
+  fi
+  [ -z "${med[program-gpu]:-}" ] || [ -z "${med[mpv-x11]:-}" ] ||
+    line+=" GPU output / mpv --vo=x11 $(ratio "${med[program-gpu]}" "${med[mpv-x11]}")"
+  echo "${line%,}"
+  unset med
+done
+[ "${BENCH_START:-1}" = 1 ] || exit 0
 
 # First frame and rest, at 640x480: mpv on its own, then the program through "Apri File Video".
 clip=$(clip_of 640x480)

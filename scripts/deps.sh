@@ -45,6 +45,8 @@ TEST=(
   weston xwayland qt6-wayland
   # the second compiler's pass over the program, the fuzzers, the benchmarks
   clang libclang-rt-14-dev python3 mpv hyperfine time bc
+  # the benchmarks' peer beside mpv: its GTK front end
+  celluloid
   # desktop packaging: validators, the icon renderer, the package's checker
   desktop-file-utils appstream shared-mime-info fakeroot librsvg2-bin lintian
 )

@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -300,6 +302,44 @@ TEST_F(RealMixer, OpenedAheadAnswersAsOneOpenedThen)
         for (int control = 0; control < static_cast<int>(line->Controls.size()); ++control)
             EXPECT_EQ(ahead->ReadControl(destination, control, line->Channels),
                       now->ReadControl(destination, control, line->Channels));
+    }
+}
+
+// The first open waits 3 s for the one started ahead when that open only waits (a sound
+// server that does not answer), and longer while it is seen working (a machine too busy to
+// answer in time, with the server answering): the slow open is taken, the silent one is not.
+TEST_F(RealMixer, FirstOpenWaitsLongerForABusyOpenThanForASilentOne)
+{
+    using namespace std::chrono;
+    const auto openAfter = [](milliseconds delay, bool busy) {
+        return [delay, busy](const std::string& name) -> AlsaMixerDevice::OpenHandle {
+            const auto until = steady_clock::now() + delay;
+            if (!busy) {
+                std::this_thread::sleep_until(until);
+                return nullptr;   // nothing answered
+            }
+            volatile unsigned spin = 0;
+            while (steady_clock::now() < until)
+                spin = spin + 1;
+            return AlsaMixerDevice::OpenControls(name);
+        };
+    };
+    struct Case {
+        const char* what;
+        bool busy;
+        bool opens;
+    };
+    for (const Case& c : {Case{"silent", false, false}, Case{"busy", true, true}}) {
+        SCOPED_TRACE(c.what);
+        AlsaMixerDevice::OpenAhead("default", openAfter(milliseconds(4500), c.busy));
+        const auto start = steady_clock::now();
+        const std::unique_ptr<AlsaMixerDevice> opened = AlsaMixerDevice::Open("default");
+        const auto waited = duration_cast<milliseconds>(steady_clock::now() - start).count();
+        EXPECT_EQ(opened != nullptr, c.opens) << "after " << waited << " ms";
+        if (c.opens)
+            EXPECT_GT(opened->DestinationCount(), 0);
+        else
+            EXPECT_LT(waited, 4500) << "the silent open was waited for to its end";
     }
 }
 

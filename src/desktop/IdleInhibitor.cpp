@@ -20,6 +20,9 @@ const char* const kReason = "Playing a video";
 // A program that ends waits no longer than this for its inhibition to be given back; the bus
 // gives it back anyway once the connection closes.
 const int kGiveBackAtEndMs = 500;
+// After both services have failed, a video that goes on playing asks again this much later:
+// a session without either would otherwise be asked at every tick of the window's handlers.
+const qint64 kAskAgainAfterRefusalMs = 30000;
 
 QDBusMessage InhibitCall(bool portal)
 {
@@ -48,10 +51,12 @@ TIdleInhibitor::~TIdleInhibitor()
 
 void TIdleInhibitor::SetWanted(bool value)
 {
+    if (!value)
+        refusedAt.invalidate();   // the next wish to stay awake asks at once
     wanted = value;
     if (asking || !bus.isConnected())
         return;
-    if (wanted && !holder)
+    if (wanted && !holder && !RecentlyRefused())
         Ask(known.value_or(Service::Portal));
     else if (!wanted && holder)
         GiveBack(0);
@@ -67,8 +72,14 @@ void TIdleInhibitor::Ask(Service service)
     });
 }
 
+bool TIdleInhibitor::RecentlyRefused() const
+{
+    return refusedAt.isValid() && refusedAt.elapsed() < kAskAgainAfterRefusalMs;
+}
+
 // A portal that is missing or cannot inhibit leaves the screensaver service to ask; when that
-// fails too, nothing is held, and the next request starts again from the portal.
+// fails too, nothing is held, and the next request starts again from the portal: at the next
+// wish to stay awake, or a while later if the video plays on.
 void TIdleInhibitor::Answered(Service service, const QDBusMessage& reply)
 {
     asking = false;
@@ -77,8 +88,11 @@ void TIdleInhibitor::Answered(Service service, const QDBusMessage& reply)
         known.reset();
         if (service == Service::Portal && wanted)
             Ask(Service::ScreenSaver);
+        else if (wanted)
+            refusedAt.start();
         return;
     }
+    refusedAt.invalidate();
     known = service;
     holder = service;
     if (service == Service::Portal)

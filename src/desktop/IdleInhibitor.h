@@ -8,6 +8,7 @@
 #include "desktop/MediaControls.h"
 
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -33,6 +34,7 @@ private:
     void Ask(Service service);
     void Answered(Service service, const QDBusMessage& reply);
     void GiveBack(int waitMs);
+    bool RecentlyRefused() const;
 
     QDBusConnection bus;
     bool wanted = false;
@@ -42,6 +44,8 @@ private:
     std::optional<Service> holder;
     QString portalRequest;
     uint screenSaverCookie = 0;
+    // When both services last failed while a video played; invalid once anything else happened.
+    QElapsedTimer refusedAt;
 };
 
 // While a clip with a picture plays (not paused, stopped, standing at its end, or sound only),

@@ -12,7 +12,12 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <cstring>
 #include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <pthread.h>
+#include <time.h>
 #include <string>
 #include <utility>
 
@@ -94,32 +99,84 @@ namespace {
 // The first open waits this long for the one started ahead; a sound server that has not
 // answered by then is taken as missing, and the reconnect takes it up once it answers.
 constexpr auto kAheadWait = std::chrono::seconds(3);
+// A machine too busy to finish the open in that time, while the open is seen getting on with
+// it (its thread running, waiting for the disk, or having used the processor within the last
+// second), is waited for up to this long; an open that only sleeps, waiting for a server that
+// does not answer, gets nothing more. Under a loaded disk, reading ALSA's settings and
+// loading its plugin's libraries alone can take seconds.
+constexpr auto kBusyAheadWait = std::chrono::seconds(10);
+constexpr auto kProgressWindow = std::chrono::seconds(1);
 // A later try waits this long for its own background open; one that has not answered by then
 // is looked at again at the next try, so the window never waits for a stuck server.
 constexpr auto kRetryWait = std::chrono::milliseconds(250);
+
+using Clock = std::chrono::steady_clock;
 
 // An open running on a thread of its own. The thread may stay stuck in a sound server that
 // does not answer: it shares only this with the window thread.
 struct BackgroundOpen {
     std::string name;
+    AlsaMixerDevice::Opener opener;
     std::mutex lock;
     std::condition_variable finished;
+    bool started = false;
+    Clock::time_point startedAt;
+    clockid_t processorClock{};   // the thread's own, readable while it runs (until done)
+    pid_t threadId = 0;
     bool done = false;
     AlsaMixerDevice::OpenHandle handle;
 };
 
+// The processor time the open's thread has used; zero when its clock cannot be read. Called
+// with the open's lock held and the open not done, so the thread still runs.
+std::chrono::nanoseconds ProcessorTimeUsed(const BackgroundOpen& open)
+{
+    timespec used{};
+    if (!open.started || clock_gettime(open.processorClock, &used) != 0)
+        return {};
+    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+}
+
+// Whether the open's thread is running, ready to run or waiting for the disk, as the kernel
+// reports its state; a thread asleep (waiting for a server's answer) is not. Called as above.
+bool ThreadBusy(const BackgroundOpen& open)
+{
+    if (!open.started)
+        return true;   // not yet running: the machine is slow to start it
+    const std::string path = "/proc/self/task/" + std::to_string(open.threadId) + "/stat";
+    std::FILE* file = std::fopen(path.c_str(), "re");
+    if (!file)
+        return false;
+    char text[512] = {};
+    const std::size_t length = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    // The state follows the name in parentheses, which may itself hold any character.
+    const char* end = std::strrchr(text, ')');
+    if (!end || end + 2 >= text + length)
+        return false;
+    const char state = end[2];
+    return state == 'R' || state == 'D';
+}
+
 // The one background open not yet taken. Only the window thread starts or takes it.
 std::shared_ptr<BackgroundOpen> pendingOpen;
 
-void StartBackgroundOpen(const std::string& name, bool quiet)
+void StartBackgroundOpen(const std::string& name, bool quiet, AlsaMixerDevice::Opener opener)
 {
     auto open = std::make_shared<BackgroundOpen>();
     open->name = name;
+    open->opener = std::move(opener);
     StartHelperThread([open, quiet] {
+        {
+            const std::lock_guard guard(open->lock);
+            open->started = pthread_getcpuclockid(pthread_self(), &open->processorClock) == 0;
+            open->threadId = static_cast<pid_t>(syscall(SYS_gettid));
+            open->startedAt = Clock::now();
+        }
         AlsaMixerDevice::OpenHandle handle;
         {
             const QuietAlsaErrors silence(quiet);
-            handle = AlsaMixerDevice::OpenControls(open->name);
+            handle = open->opener(open->name);
         }
         const std::lock_guard guard(open->lock);
         open->handle = std::move(handle);
@@ -129,37 +186,51 @@ void StartBackgroundOpen(const std::string& name, bool quiet)
     pendingOpen = std::move(open);
 }
 
-// Waits for the pending open up to the limit, giving up at once when the program is asked to
-// end; true when it has finished.
-bool WaitForPendingOpen(std::chrono::milliseconds limit)
+// Waits for the pending open up to the limit, counted from when the wait began or, when its
+// thread started later, from then; a patient wait goes on past the limit while the open is
+// seen working, up to the busy limit. Gives up at once when the program is asked to end; true
+// when the open has finished.
+bool WaitForPendingOpen(std::chrono::milliseconds limit, bool patient)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + limit;
-    std::unique_lock guard(pendingOpen->lock);
-    while (!pendingOpen->done) {
+    BackgroundOpen& open = *pendingOpen;
+    const auto began = Clock::now();
+    std::unique_lock guard(open.lock);
+    auto used = ProcessorTimeUsed(open);
+    auto lastProgress = began;
+    while (!open.done) {
         const auto now = Clock::now();
-        if (EndRequested() || now >= deadline)
+        if (EndRequested())
             return false;
-        pendingOpen->finished.wait_for(
-            guard, std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(20)));
+        if (const auto nowUsed = ProcessorTimeUsed(open); nowUsed != used || ThreadBusy(open)) {
+            used = nowUsed;
+            lastProgress = now;
+        }
+        const auto from = open.started ? std::max(began, open.startedAt) : began;
+        if (now >= from + limit) {
+            const bool working = now - lastProgress < kProgressWindow;
+            if (!patient || !working || now >= from + kBusyAheadWait)
+                return false;
+        }
+        open.finished.wait_for(guard, std::chrono::milliseconds(20));
     }
     return true;
 }
 
 }  // namespace
 
-void AlsaMixerDevice::OpenAhead(const char* name)
+void AlsaMixerDevice::OpenAhead(const char* name, Opener opener)
 {
-    StartBackgroundOpen(name, false);
+    StartBackgroundOpen(name, false, opener ? std::move(opener) : Opener(&OpenControls));
 }
 
 std::unique_ptr<AlsaMixerDevice> AlsaMixerDevice::Open(const char* name, bool quiet)
 {
     OpenHandle handle;
     if (!pendingOpen && quiet)
-        StartBackgroundOpen(name, true);   // a try while the server may not answer
+        StartBackgroundOpen(name, true, &OpenControls);   // a try while the server may not answer
     if (pendingOpen && pendingOpen->name == name) {
-        if (!WaitForPendingOpen(quiet ? kRetryWait : kAheadWait))
+        const bool patient = !quiet;
+        if (!WaitForPendingOpen(quiet ? kRetryWait : kAheadWait, patient))
             return nullptr;   // still waiting for the server: looked at again at the next try
         handle = std::move(pendingOpen->handle);
         pendingOpen.reset();

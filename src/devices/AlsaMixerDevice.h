@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <alsa/asoundlib.h>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,13 +31,21 @@ public:
     // Null when the control device does not open or load. A quiet try keeps ALSA's own error
     // messages to itself, for tries that are repeated while no device answers.
     static std::unique_ptr<AlsaMixerDevice> Open(const char* name, bool quiet = false);
+    struct MixerCloser {
+        void operator()(snd_mixer_t* handle) const { snd_mixer_close(handle); }
+    };
+    using OpenHandle = std::unique_ptr<snd_mixer_t, MixerCloser>;
+    using Opener = std::function<OpenHandle(const std::string& name)>;
+
     // Starts opening the control device on a thread of its own, so that the sound server is
     // reached while the rest of the program starts; the next Open of that name takes the
-    // result, waiting for it at most 3 s (less once the program is asked to end): a server
-    // that has not answered by then counts as missing. Quiet tries (the reconnect) also open
-    // on a thread of their own and wait only briefly, so a stuck server never holds up the
-    // window; a try that has not answered yet is taken up by a later one.
-    static void OpenAhead(const char* name);
+    // result, waiting for it 3 s (less once the program is asked to end): a server that has
+    // not answered by then counts as missing. A machine too busy to finish in that time gets
+    // up to 10 s, as long as the open is seen working rather than waiting on the server.
+    // Quiet tries (the reconnect) also open on a thread of their own and wait only briefly,
+    // so a stuck server never holds up the window; a try that has not answered yet is taken
+    // up by a later one. The opener is OpenControls unless given.
+    static void OpenAhead(const char* name, Opener opener = nullptr);
     ~AlsaMixerDevice() override;
 
     std::uintptr_t Handle() const override;
@@ -44,11 +53,6 @@ public:
     std::optional<MixerLineInfo> LineInfo(int destination) const override;
     std::optional<MixerValues> ReadControl(int destination, int control, int count) override;
     bool WriteControl(int destination, int control, const MixerValues& values) override;
-
-    struct MixerCloser {
-        void operator()(snd_mixer_t* handle) const { snd_mixer_close(handle); }
-    };
-    using OpenHandle = std::unique_ptr<snd_mixer_t, MixerCloser>;
 
     // The control device opened and loaded, or null.
     static OpenHandle OpenControls(const std::string& name);

@@ -1,7 +1,10 @@
 // The media engine's options and the video window's keys.
 #include "devices/MpvDeviceParts.h"
 
+#include <algorithm>
 #include <cstring>
+#include <sched.h>
+#include <string>
 #include <string_view>
 
 namespace mpvdevice {
@@ -78,6 +81,21 @@ const char* const kKeyBindings[][2] = {
     {"ESC", "set fullscreen no"},
 };
 
+// Where the picture is converted on the processor (the X11 and shared-memory outputs), the
+// engine splits each frame among as many threads as there are processors, up to 8. Past a few
+// the slices cost more processor time in all (their edges are worked twice, every thread is
+// woken for every frame) than they save at the sizes that play in real time: 4 convert a
+// 1080p frame in a few milliseconds.
+constexpr int kMostConversionThreads = 4;
+
+int ConversionThreads()
+{
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    const int processors = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 1;
+    return std::clamp(processors, 1, kMostConversionThreads);
+}
+
 } // namespace
 
 bool OutputToneMaps(const std::optional<std::string>& output)
@@ -104,6 +122,9 @@ void SetEngineOptions(mpv_handle* handle)
 {
     for (const auto& option : kOptions)
         SetOption(handle, option[0], option[1]);
+    // An engine built without its conversion library has no such option and needs none.
+    const std::string threads = std::to_string(ConversionThreads());
+    Mpv().set_option_string(handle, "zimg-threads", threads.c_str());
 }
 
 void BindVideoKeys(mpv_handle* handle)

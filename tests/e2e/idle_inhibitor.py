@@ -40,6 +40,7 @@ class Portal(dbus.service.Object):
     @dbus.service.method("org.freedesktop.portal.Inhibit", in_signature="sua{sv}", out_signature="o")
     def Inhibit(self, window, flags, options):
         if self.refusing:
+            note("portal refused")
             raise dbus.exceptions.DBusException("no inhibit backend", name="org.freedesktop.DBus.Error.NotSupported")
         self.count += 1
         path = "/org/freedesktop/portal/desktop/request/test/t%d" % self.count

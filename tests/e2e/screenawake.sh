@@ -63,10 +63,13 @@ title() { playerctl -p sequora metadata xesam:title 2>/dev/null || true; }
 playing() { [ "$(title)" = "$1" ] && [ "$(playerctl -p sequora status 2>/dev/null)" = Playing ]; }
 
 # Roles of the test's inhibitor | the service the program must use | the whole walk or not.
+# With a portal that refuses and no screensaver, nothing is held and the portal is not asked
+# over and over while the video plays.
 cases=(
   "portal screensaver|portal|walk"
   "screensaver|screensaver|walk"
   "refusing-portal screensaver|screensaver|start"
+  "refusing-portal|none|start"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r roles service walk <<<"$case"
@@ -80,7 +83,14 @@ for case in "${cases[@]}"; do
   trap stop_all EXIT   # start_program set its own
   wait_window Sequora >/dev/null
   wait_until 15 playing "Awake video.avi" || fail "$roles: the video does not play"
-  expect_held 1 "a video plays"
+  if [ "$service" = none ]; then
+    wait_until 10 grep -q '^portal refused' "$log" || fail "$roles: the portal was not asked"
+    sleep 1   # a second of playing: only time shows how often it is asked
+    refused=$(grep -c '^portal refused' "$log")
+    [ "$refused" -le 2 ] || fail "$roles: the refusing portal was asked $refused times in a second of playing"
+  else
+    expect_held 1 "a video plays"
+  fi
   if [ "$service" = portal ]; then
     grep -q '^portal Inhibit 8 ' "$log" || fail "the portal was not asked for idleness alone: $(cat "$log")"
     grep -q '^screensaver' "$log" && fail "the screensaver was asked beside the portal: $(cat "$log")"
