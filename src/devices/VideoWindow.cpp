@@ -45,8 +45,12 @@ std::string BaseKeyName(int qtKey, const QString& text)
     for (const NamedKey& named : kNamedKeys)
         if (named.key == qtKey)
             return named.name;
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
-        return "F" + std::to_string(qtKey - Qt::Key_F1 + 1);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) {
+        // Appended rather than "F" + number, which g++ 12 at -O3 takes for an overlapping copy.
+        std::string name = "F";
+        name += std::to_string(qtKey - Qt::Key_F1 + 1);
+        return name;
+    }
     // A printable key is named by what it types; with Ctrl held Qt gives a control character,
     // so the key's own letter stands in.
     if (text.size() == 1 && text.at(0).isPrint())
