@@ -44,14 +44,10 @@ void EntryStore::Append(std::string_view bytes, int width)
     Append(std::span(&bytes, 1), width);
 }
 
-// A run that lies in order in one buffer (the lines of a block read) is copied in one piece
-// when little in it is not kept (line ends; the rest of a line after its zero byte), so that
-// a million entries cost a few thousand copies rather than a million; any other run, entry by
-// entry.
+// A run of views into any buffers is copied entry by entry: only a run known to lie in one
+// buffer (below) may be copied in one piece, as the bytes between its entries must be there.
 void EntryStore::Append(std::span<const std::string_view> run, int width)
 {
-    if (run.size() > 1 && AppendInOnePiece(run, width))
-        return;
     for (const std::string_view bytes : run) {
         if (bytes.size() > std::numeric_limits<uint32_t>::max())
             throw std::bad_alloc();
@@ -64,11 +60,18 @@ void EntryStore::Append(std::span<const std::string_view> run, int width)
 // A block is kept as it is only when at least half of it is entries: a block that is mostly
 // line ends or bytes after a zero (a sparse file) has its few entries copied out instead, so
 // the store costs what it keeps.
+// A run that the block holds and that keeps less than half of it is copied in one piece when
+// little in it is not kept (line ends; the rest of a line after its zero byte), so that a
+// million entries cost a few thousand copies rather than a million.
 void EntryStore::Append(ByteBlock& block, std::size_t blockSize, std::span<const std::string_view> run, int width)
 {
     const OnePiece piece = OnePieceOf(run);
-    if (!piece.fits || 2 * piece.kept < blockSize) {
+    if (!piece.fits) {
         Append(run, width);
+        return;
+    }
+    if (2 * piece.kept < blockSize) {
+        AppendInOnePiece(run, piece, width);
         return;
     }
     blocks.reserve(blocks.size() + 1);
@@ -95,16 +98,12 @@ EntryStore::OnePiece EntryStore::OnePieceOf(std::span<const std::string_view> ru
     return piece;
 }
 
-bool EntryStore::AppendInOnePiece(std::span<const std::string_view> run, int width)
+void EntryStore::AppendInOnePiece(std::span<const std::string_view> run, const OnePiece& piece, int width)
 {
-    const OnePiece piece = OnePieceOf(run);
-    if (!piece.fits)
-        return false;
     char* const place = Take(piece.span);
     if (piece.span > 0)
         std::memcpy(place, run.front().data(), piece.span);
     AppendWhere(run, place, piece, width);
-    return true;
 }
 
 // The run's entries, their bytes at `place` laid out as in the run's buffer.

@@ -20,7 +20,8 @@ public:
 
     // Appends a copy of the bytes. Throws std::bad_alloc when there is no memory for it.
     void Append(std::string_view bytes, int width);
-    // The same for a run of entries, all of the same width; those before a failure stay.
+    // The same for a run of entries, all of the same width, each copied where it lies; those
+    // before a failure stay.
     void Append(std::span<const std::string_view> run, int width);
     // The same for a run that lies in order in `block` (the lines of a list file's block as
     // read): where the run keeps most of the block's bytes, the store takes the block itself
@@ -44,7 +45,7 @@ private:
         std::size_t span = 0;   // from the first entry's start to the last one's end
     };
     static OnePiece OnePieceOf(std::span<const std::string_view> run);
-    bool AppendInOnePiece(std::span<const std::string_view> run, int width);
+    void AppendInOnePiece(std::span<const std::string_view> run, const OnePiece& piece, int width);
     void AppendWhere(std::span<const std::string_view> run, const char* place, const OnePiece& piece, int width);
     char* Place(std::string_view bytes);
     void Repack();
