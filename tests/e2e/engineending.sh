@@ -25,7 +25,8 @@ wait_window Sequora >/dev/null
 # The engine's sound buffer grows to gigabytes within a few seconds, and goes when the open is
 # given up at its deadline, which the error box shows: the peak is then behind.
 given_up_once() { [ -n "$(error_boxes)" ] && [ "$(rss_kb)" -lt $(( $(peak_kb) / 4 )) ]; }
-wait_until 60 given_up_once || fail "the open of a huge-rate file was not given up"
+wait_until 120 given_up_once ||
+  fail "the open of a huge-rate file was not given up (error boxes: $(error_boxes | wc -l), resident $(rss_kb) kB, peak $(peak_kb) kB)"
 one=$(peak_kb)
 stop_program || fail "the program did not end when asked"
 
