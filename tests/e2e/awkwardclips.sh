@@ -45,14 +45,18 @@ echo "awkward clips: the list played through"
 # whose failure shows the error box.
 start_program "$1" "$artifacts/last.avi" "$artifacts/hugerate.wav" </dev/null
 window=$(wait_window Sequora)
-started=$SECONDS
 boxes() { xdotool search --all --onlyvisible --pid "$program_pid" --name '^Sequora$' 2>/dev/null | grep -vx "$window" || true; }
-until [ -n "$(boxes)" ]; do
-  [ $((SECONDS - started)) -lt 25 ] || fail "no error box within the open's time limit"
-  kill -0 "$program_pid" 2>/dev/null || fail "the program died: $(tail -n 5 "$artifacts/program.log")"
-  sleep 0.2
-done
-echo "error box after $((SECONDS - started)) s"
+# Waits for an error box, up to 25 s (past the open's time limit); the argument names the case.
+await_box() {
+  local started=$SECONDS
+  until [ -n "$(boxes)" ]; do
+    [ $((SECONDS - started)) -lt 25 ] || fail "no error box $1"
+    kill -0 "$program_pid" 2>/dev/null || fail "the program died: $(tail -n 5 "$artifacts/program.log")"
+    sleep 0.2
+  done
+  echo "error box $1 after $((SECONDS - started)) s"
+}
+await_box "within the open's time limit"
 screenshot stuck-clip-error
 # The box answers the keyboard; the list stays where it failed and the window works on.
 xdotool windowactivate --sync "$(boxes | head -n 1)" key Return
@@ -65,13 +69,7 @@ stop_program || fail "the program did not end when asked"
 # otherwise have taken it. The entry stays and the player stands stopped.
 start_program "$1" "$artifacts/hugerate.wav" </dev/null
 window=$(wait_window Sequora)
-started=$SECONDS
-until [ -n "$(boxes)" ]; do
-  [ $((SECONDS - started)) -lt 25 ] || fail "no error box for the file handed over at start"
-  kill -0 "$program_pid" 2>/dev/null || fail "the program died: $(tail -n 5 "$artifacts/program.log")"
-  sleep 0.2
-done
-echo "error box for the file handed over at start after $((SECONDS - started)) s"
+await_box "for the file handed over at start"
 xdotool windowactivate --sync "$(boxes | head -n 1)" key Return
 expect_status Stopped
 stop_program || fail "the program did not end when asked"
