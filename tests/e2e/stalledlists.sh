@@ -126,6 +126,7 @@ open_dialog 134 "Salva"
 xdotool type --delay 2 "$work/kept"
 xdotool key Return
 wait_until 10 test -s "$work/kept.le" || fail "the list was not saved"
+wait_until 10 window_gone "Salva" || fail "the save dialog did not close"
 kept=$(grep -c . "$work/kept.le")
 echo "the half list left $kept entries"
 [ "$kept" -gt 0 ] && [ "$kept" -lt 2000 ] || fail "$kept entries kept from the half list"
