@@ -18,17 +18,23 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build
-if [ "${1:-}" = "--thread" ]; then
+# Builds into $build with the sanitizers named (further arguments go to cmake) and makes the
+# folder for their reports, $logs.
+sanitized_build() {
+  local flags="-fsanitize=$1 -fno-omit-frame-pointer"
   shift
-  build=build-thread
   scripts/deps.sh run build test
-  flags="-fsanitize=thread -fno-omit-frame-pointer"
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQUORA_BENCH=OFF \
-    -DSEQUORA_FUZZERS=OFF -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" "$@" >/dev/null
   cmake --build "$build" -j"$(nproc)"
   logs=$PWD/$build/sanitizer-logs
   rm -rf "$logs"
   mkdir -p "$logs"
+}
+if [ "${1:-}" = "--thread" ]; then
+  shift
+  build=build-thread
+  sanitized_build thread -DSEQUORA_FUZZERS=OFF
   # Open to every user: tests that drop privileges in a child write their reports here too.
   chmod 1777 "$logs"
   # Tests fork children that start threads (death tests, helpers), which the sanitizer allows
@@ -46,14 +52,7 @@ if [ "${1:-}" = "--thread" ]; then
 elif [ "${1:-}" = "--sanitize" ]; then
   shift
   build=build-sanitize
-  scripts/deps.sh run build test
-  flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQUORA_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
-  cmake --build "$build" -j"$(nproc)"
-  logs=$PWD/$build/sanitizer-logs
-  rm -rf "$logs"
-  mkdir -p "$logs"
+  sanitized_build address,undefined
   export ASAN_OPTIONS=detect_leaks=1:log_path=$logs/asan:log_exe_name=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$logs/ubsan:log_exe_name=1
   export LSAN_OPTIONS=suppressions=$PWD/tests/sanitize/lsan.supp:print_suppressions=0
