@@ -1,6 +1,6 @@
 // Which video output the engine is given: the GPU output only where a GPU draws, an output
 // without GL everywhere else, the tests' own choice above both, and one named GPU context
-// for the session in every case.
+// for the session in every case; the outputs that convert on the processor are known.
 #include "devices/VideoOutput.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@ struct Case {
     VideoOutputFacts facts;
     std::optional<std::string> output;
     const char* gpuContext;
+    bool convertsOnProcessor;
 };
 
 VideoOutputFacts X11(std::vector<RenderNode> nodes = {})
@@ -52,26 +53,27 @@ TEST(VideoOutputTest, TheTable)
     };
     const auto software = [](VideoOutputFacts& facts) { facts.softwareGlForced = true; };
     const Case cases[] = {
-        {"X11, no render node", X11(), "x11", "x11egl"},
-        {"X11, a GPU", X11({kIntel}), std::nullopt, "x11egl"},
-        {"X11, a GPU the user may not open", X11({kAmdLocked}), "x11", "x11egl"},
-        {"X11, a render node without a GPU", X11({kVgem}), "x11", "x11egl"},
-        {"X11, one locked GPU and one open", X11({kAmdLocked, kIntel}), std::nullopt, "x11egl"},
-        {"X11, a virtual GPU that may draw", X11({kVirtio}), std::nullopt, "x11egl"},
-        {"X11, a GPU but Mesa told to draw in software", With(X11({kIntel}), software), "x11", "x11egl"},
-        {"Wayland with XWayland, no GPU", Wayland(true), "x11", "wayland"},
-        {"Wayland alone, no GPU", Wayland(false), "wlshm", "wayland"},
-        {"Wayland, a GPU", Wayland(true, {kIntel}), std::nullopt, "wayland"},
-        {"neither display", VideoOutputFacts{}, std::nullopt, "x11egl"},
-        {"the tests' choice over no GPU", With(X11(), forced("null")), "null", "x11egl"},
-        {"the tests' choice over a GPU", With(X11({kIntel}), forced("x11")), "x11", "x11egl"},
-        {"the tests' choice on Wayland", With(Wayland(false), forced("gpu")), "gpu", "wayland"},
+        {"X11, no render node", X11(), "x11", "x11egl", true},
+        {"X11, a GPU", X11({kIntel}), std::nullopt, "x11egl", false},
+        {"X11, a GPU the user may not open", X11({kAmdLocked}), "x11", "x11egl", true},
+        {"X11, a render node without a GPU", X11({kVgem}), "x11", "x11egl", true},
+        {"X11, one locked GPU and one open", X11({kAmdLocked, kIntel}), std::nullopt, "x11egl", false},
+        {"X11, a virtual GPU that may draw", X11({kVirtio}), std::nullopt, "x11egl", false},
+        {"X11, a GPU but Mesa told to draw in software", With(X11({kIntel}), software), "x11", "x11egl", true},
+        {"Wayland with XWayland, no GPU", Wayland(true), "x11", "wayland", true},
+        {"Wayland alone, no GPU", Wayland(false), "wlshm", "wayland", true},
+        {"Wayland, a GPU", Wayland(true, {kIntel}), std::nullopt, "wayland", false},
+        {"neither display", VideoOutputFacts{}, std::nullopt, "x11egl", false},
+        {"the tests' choice over no GPU", With(X11(), forced("null")), "null", "x11egl", false},
+        {"the tests' choice over a GPU", With(X11({kIntel}), forced("x11")), "x11", "x11egl", true},
+        {"the tests' choice on Wayland", With(Wayland(false), forced("gpu")), "gpu", "wayland", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const VideoOutput choice = ChooseVideoOutput(c.facts);
         EXPECT_EQ(choice.output, c.output);
         EXPECT_EQ(choice.gpuContext, c.gpuContext);
+        EXPECT_EQ(choice.convertsOnProcessor, c.convertsOnProcessor);
     }
 }
 

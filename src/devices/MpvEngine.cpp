@@ -106,6 +106,8 @@ void MpvEngine::Start(VideoWindow* videoWindow)
     SetOption(created.get(), "gpu-context", video.gpuContext.c_str());
     if (video.output)
         SetOption(created.get(), "vo", video.output->c_str());
+    if (video.convertsOnProcessor)
+        SetProcessorConversion(created.get());
     outputToneMaps = OutputToneMaps(video.output);
     outputChosenHere = video.output && !facts.forcedOutput;
     soundOutputChosen = false;

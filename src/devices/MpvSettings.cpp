@@ -1,9 +1,7 @@
 // The media engine's options and the video window's keys.
 #include "devices/MpvDeviceParts.h"
 
-#include <algorithm>
 #include <cstring>
-#include <sched.h>
 #include <string>
 #include <string_view>
 
@@ -81,21 +79,6 @@ const char* const kKeyBindings[][2] = {
     {"ESC", "set fullscreen no"},
 };
 
-// Where the picture is converted on the processor (the X11 and shared-memory outputs), the
-// engine splits each frame among as many threads as there are processors, up to 8. Past a few
-// the slices cost more processor time in all (their edges are worked twice, every thread is
-// woken for every frame) than they save at the sizes that play in real time: 4 convert a
-// 1080p frame in a few milliseconds.
-constexpr int kMostConversionThreads = 4;
-
-int ConversionThreads()
-{
-    cpu_set_t usable;
-    CPU_ZERO(&usable);
-    const int processors = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 1;
-    return std::clamp(processors, 1, kMostConversionThreads);
-}
-
 } // namespace
 
 bool OutputToneMaps(const std::optional<std::string>& output)
@@ -122,9 +105,19 @@ void SetEngineOptions(mpv_handle* handle)
 {
     for (const auto& option : kOptions)
         SetOption(handle, option[0], option[1]);
-    // An engine built without its conversion library has no such option and needs none.
-    const std::string threads = std::to_string(ConversionThreads());
-    Mpv().set_option_string(handle, "zimg-threads", threads.c_str());
+}
+
+// Where the output converts each picture on the processor, the engine's scaler takes its fast
+// path, as the engine's manual advises for its X11 output: a third to a quarter of the
+// processor time at 640x480 and at 1080p. The engine's other converter (zimg) is left out: the
+// output asks it again, for every pixel format there is, at each step of a new clip's set-up,
+// which made each list move 25-45 ms slower. What this gives up: where the picture is scaled,
+// the colour at a sharp edge between two hues bleeds by a pixel.
+void SetProcessorConversion(mpv_handle* handle)
+{
+    SetOption(handle, "sws-fast", "yes");
+    // An engine built without that library has no such option and needs none.
+    Mpv().set_option_string(handle, "sws-allow-zimg", "no");
 }
 
 void BindVideoKeys(mpv_handle* handle)

@@ -64,6 +64,7 @@ VideoOutput ChooseVideoOutput(const VideoOutputFacts& facts)
             choice.output = "wlshm";
     }
     // With a GPU the engine's default list stands; it starts with the GPU output.
+    choice.convertsOnProcessor = choice.output == "x11" || choice.output == "wlshm";
     return choice;
 }
 

@@ -29,6 +29,9 @@ struct VideoOutput {
     // The GPU context named for the session, whichever output draws: the engine's own probing
     // of contexts can close descriptors it does not own, so it is never left to choose.
     std::string gpuContext;
+    // The output converts every picture to the screen's pixels on the processor (X11 shared
+    // memory, Wayland shared memory): the engine then takes its scaler's fast path.
+    bool convertsOnProcessor = false;
     bool operator==(const VideoOutput&) const = default;
 };
 
