@@ -14,6 +14,7 @@
 #include "desktop/Mpris.h"
 #include "desktop/SessionInstance.h"
 #include "devices/MpvDevice.h"
+#include "devices/MpvLibrary.h"
 #include "devices/RealDevices.h"
 
 #include <QMetaObject>
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
     InstallAccessibility();   // the controls' interfaces for assistive technology
     application.SetTitle("Sequora");
     application.SetIcon(Artwork::ProgramIcon());
+    if (!files.empty())
+        OpenMpvAhead();
     auto form = std::make_unique<TForm1>();
     form->show();
     // The files are opened from the event loop, so that a request to end is heard while the

@@ -56,7 +56,7 @@ int MpvDevice::EnginesEnding()
 
 bool MpvDevice::HelpersEnded(int timeoutMs)
 {
-    return MpvEngine::EnginesEnded(timeoutMs) && FileProbe::Running() == 0;
+    return MpvEngine::EnginesEnded(timeoutMs) && FileProbe::Running() == 0 && !MpvOpeningAhead();
 }
 
 void MpvDevice::EnsureEngine()

@@ -50,7 +50,8 @@ public:
     // wait for them when it ends.
     static int EnginesEnding();
     // Gives the engines that are ending up to timeoutMs to end; false when one still has not,
-    // or a file's first read still has not returned. For the moment the program ends.
+    // a file's first read still has not returned, or the engine's library is still being
+    // opened. For the moment the program ends.
     static bool HelpersEnded(int timeoutMs);
 
     // How long an open may take before it is given up with the open error.

@@ -1,11 +1,14 @@
 #include "devices/MpvLibrary.h"
 
+#include "components/application/HelperThread.h"
 #include "components/base/Exceptions.h"
 
+#include <atomic>
 #include <cstdio>
 #include <dlfcn.h>
 #include <mutex>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -62,4 +65,31 @@ const MpvLibrary& Mpv()
     if (!failure.empty())
         throw EMCIDeviceError(failure);
     return api;
+}
+
+namespace {
+std::atomic<bool> openingAhead{false};
+}
+
+void OpenMpvAhead()
+{
+    openingAhead = true;
+    try {
+        StartHelperThread([] {
+            try {
+                Mpv();
+            } catch (const EMCIDeviceError&) {
+                // Said by Mpv() already; the first open reports it again.
+            }
+            openingAhead = false;
+        });
+    } catch (const std::system_error&) {
+        // Without a thread the first open loads the library itself, as it always could.
+        openingAhead = false;
+    }
+}
+
+bool MpvOpeningAhead()
+{
+    return openingAhead;
 }

@@ -41,3 +41,12 @@ struct MpvLibrary {
 // the loader's reason, when it is missing or not the version the program was built for. The
 // library stays open until the program ends.
 const MpvLibrary& Mpv();
+
+// Starts opening the library on a helper thread, for a start that will open a clip at once:
+// the ~80 ms its libraries take to load then pass while the window is shown. A call of Mpv()
+// meanwhile waits for that open. Call it once the window's own plugins are loaded: a load
+// holds the loader's lock, which they would wait for.
+void OpenMpvAhead();
+// Whether that open is still under way: the program then ends without its static objects'
+// destructors, which the open may still be writing.
+bool MpvOpeningAhead();

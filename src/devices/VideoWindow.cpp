@@ -150,6 +150,9 @@ VideoWindow::VideoWindow(EngineCommand sendCommand) : command(std::move(sendComm
     // Closing the main window ends the program, whether a video shows or not.
     setAttribute(Qt::WA_QuitOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
+    // It shows when a clip opens, which may be while the user types in the list: the keys go
+    // on to the window they were typing in. A click gives it the focus, as to any window.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     qApp->installEventFilter(this);
 }
 
