@@ -73,11 +73,16 @@ lower_white_share() { convert "$1" -gravity south -crop 100%x25%+0+0 -colorspace
 # What the media controls say: status, title and length (microseconds).
 controls() { playerctl -p sequora metadata --format '{{status}}|{{xesam:title}}|{{mpris:length}}' 2>/dev/null || true; }
 # The program's sound stream on the sink, if one plays: "corked name icon".
+# The program's stream, or the first one when it has none (the suite's other checks may have
+# left a stream of their own on the same server, a speech server's say).
 sound_stream() {
   pactl list sink-inputs 2>/dev/null | awk -F' = |: ' '
-    /^Sink Input/ { if (name != "") exit } /Corked:/ { corked = $2 }
+    function keep() { gsub(/"/, "", name); gsub(/"/, "", icon)
+      if (name != "" && (first == "" || (name == "Sequora" && ours == ""))) {
+        line = corked " " name " " icon; if (first == "") first = line; if (name == "Sequora") ours = line } }
+    /^Sink Input/ { keep(); name = ""; icon = ""; corked = "" } /Corked:/ { corked = $2 }
     /application.name/ { name = $2 } /application.icon_name/ { icon = $2 }
-    END { gsub(/"/, "", name); gsub(/"/, "", icon); if (name != "") print corked, name, icon }'
+    END { keep(); if (ours != "") print ours; else if (first != "") print first }'
 }
 
 files=() sounds=() looks=()
