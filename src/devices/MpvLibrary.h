@@ -1,7 +1,8 @@
 #pragma once
 // The media engine's library, opened the first time a clip is opened rather than when the
 // program starts: until then its many libraries are neither loaded nor mapped, so the window
-// comes up as fast, and sits as light, as one without it.
+// comes up as fast, and sits as light, as one without it. A start that hands over files opens
+// it ahead, while the window is built.
 //
 // Every entry point the program uses has the type the engine's header declares for it, so a
 // change of the engine's interface fails the build; a test linked against the engine checks
