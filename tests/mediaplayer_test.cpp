@@ -347,6 +347,26 @@ TEST_F(MediaPlayerTest, ALostClipIsClosedAndTheNextOpenWorks)
     EXPECT_EQ(player.Mode(), mpPlaying);
 }
 
+// A clip the device fails before any of it played is told as a failed open; a clip lost
+// otherwise (its window closed) says nothing.
+TEST_F(MediaPlayerTest, AClipFailedBeforeItPlayedShowsTheErrorBox)
+{
+    FakeDialogs dialogs;
+    OpenClip("clip.avi");
+    player.Play();
+    Device().LoseClip();
+    Settle();
+    EXPECT_TRUE(dialogs.errorBoxes.empty());
+
+    OpenClip("clip.avi");
+    player.Play();
+    Device().LoseClip("\"clip.avi\": no audio or video data played");
+    EXPECT_EQ(player.Mode(), mpNotReady);
+    Settle();
+    ASSERT_EQ(dialogs.errorBoxes.size(), 1u);
+    EXPECT_EQ(dialogs.errorBoxes[0].text, "\"clip.avi\": no audio or video data played.");
+}
+
 TEST_F(MediaPlayerTest, AFailingNotifyHandlerShowsTheDefaultErrorBox)
 {
     FakeDialogs dialogs;

@@ -91,6 +91,7 @@ void MpvDevice::ForgetClip()
     hasVideo = false;
     clipEntry = -1;
     clipPath.clear();
+    clipFileName.clear();
     clipSubtitles.clear();
     readAhead.ForgetMove();
     StopEndWatch();
@@ -114,7 +115,7 @@ void MpvDevice::StopEndWatch()
 // closed). Where the entry read ahead stands appended behind it, the engine would go on to it
 // by itself and show it while the player has no clip: the engine is stopped, which also empties
 // its play list.
-void MpvDevice::LoseClip()
+void MpvDevice::LoseClip(const std::string& failure)
 {
     if (readAhead.InEngine())
         engine.Command({"stop"});
@@ -122,7 +123,7 @@ void MpvDevice::LoseClip()
     ForgetClip();
     TellWindowOfClip();
     if (listener)
-        listener->ClipLost();
+        listener->ClipLost(failure);
 }
 
 // Runs the event loop until the check holds (true), the time is up (false), or the program is
@@ -257,6 +258,7 @@ void MpvDevice::FinishLoad(const std::string& fileName, const std::string& path,
     const ClipLoad::Clip& clip = result.Learnt();
     clipEntry = result.Entry();
     clipPath = path;
+    clipFileName = fileName;
     clipSubtitles = clip.subtitles;
     // The length asked for at the load, or a better one the engine has found since.
     lengthMs = engineLengthMs > 0 ? engineLengthMs : ToMs(clip.seconds);

@@ -70,7 +70,7 @@ private:
     void HandleShutdown();
     void ForgetClip();
     void TellWindowOfClip();
-    void LoseClip();
+    void LoseClip(const std::string& failure = {});
     void ReachEnd();
     void LearnLength(int ms);
     void StopEndWatch();
@@ -107,6 +107,7 @@ private:
     std::int64_t currentEntry = -1;  // the entry the engine is loading or playing
     std::int64_t clipEntry = -1;     // the entry of the open clip
     std::string clipPath;            // the open clip's file
+    std::string clipFileName;        // and its name, as the player gave it
     std::vector<std::string> clipSubtitles;   // and the subtitle files shown with it
 
     bool opening = false;     // an open is under way, from its start to its end

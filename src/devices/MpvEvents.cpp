@@ -103,7 +103,7 @@ void MpvDevice::HandleShutdown()
     engine.End();
     ForgetClip();
     if (hadClip && listener)
-        listener->ClipLost();
+        listener->ClipLost({});
 }
 
 void MpvDevice::HandleProperty(const mpv_event& event)
@@ -147,6 +147,8 @@ void MpvDevice::HandleEndFile(const mpv_event& event)
     if (loaded && end.playlist_entry_id == clipEntry) {
         if (end.reason == MPV_END_FILE_REASON_EOF && readAhead.AppendedAsEntry())
             MoveOnToReadAhead();
+        else if (end.reason == MPV_END_FILE_REASON_ERROR && end.error < 0 && positionMs == 0)
+            LoseClip(OpenError(clipFileName, ErrorText(end.error)).what());
         else
             LoseClip();
     }

@@ -16,9 +16,11 @@ public:
     virtual ~MediaDeviceListener() = default;
     // The clip played to its end and now stands there.
     virtual void ClipEnded() = 0;
-    // The device lost its clip (its video window was closed, or the engine went away);
-    // no clip is open any more.
-    virtual void ClipLost() = 0;
+    // The device lost its clip (its video window was closed, the engine went away, or it
+    // failed the clip); no clip is open any more. failure: the device's text when the engine
+    // failed the clip before any of it had played (a sound no output takes may be refused only
+    // once the clip has started), which is the open's failure after all; empty otherwise.
+    virtual void ClipLost(const std::string& failure) = 0;
     // The user pressed one of the program's keys in the video window.
     virtual void VideoKeyPressed(TVideoKey key) = 0;
     // The device learnt a better length for the open clip than it gave at the open (a file

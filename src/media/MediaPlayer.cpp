@@ -272,7 +272,7 @@ void TMediaPlayer::LengthChanged()
         stepSize = device->Length() / 10;
 }
 
-void TMediaPlayer::ClipLost()
+void TMediaPlayer::ClipLost(const std::string& failure)
 {
     const PlayingWatch watch(*this);
     if (!clipOpen)
@@ -281,4 +281,7 @@ void TMediaPlayer::ClipLost()
     openFileName.clear();
     run = Run::Stopped;
     EndRequest();
+    // Told as a failed open is: in the default error box, in its turn at the window's door.
+    if (!failure.empty())
+        EventDoor::Enter(TEventSource::Request, [failure] { throw EMCIDeviceError(failure); });
 }

@@ -83,7 +83,7 @@ private:
     void PrepareNext();
 
     void ClipEnded() override;
-    void ClipLost() override;
+    void ClipLost(const std::string& failure) override;
     void VideoKeyPressed(TVideoKey key) override;
     void LengthChanged() override;
 

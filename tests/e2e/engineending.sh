@@ -23,11 +23,8 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 start_program "$1" "$artifacts/hugerate1.wav" </dev/null
 wait_window Sequora >/dev/null
 # The engine's sound buffer grows to gigabytes within a few seconds, and goes when the open is
-# given up at its deadline, which the error box shows: the peak is then behind. Now and then
-# the engine takes the file's sound first and fails it only once it plays: the clip is then
-# lost and the player stands stopped, with the buffer gone just the same.
-stopped() { [ "$(playerctl -p sequora status 2>/dev/null || true)" = Stopped ]; }
-given_up_once() { { [ -n "$(error_boxes)" ] || stopped; } && [ "$(rss_kb)" -lt $(( $(peak_kb) / 4 )) ]; }
+# given up at its deadline, which the error box shows: the peak is then behind.
+given_up_once() { [ -n "$(error_boxes)" ] && [ "$(rss_kb)" -lt $(( $(peak_kb) / 4 )) ]; }
 wait_until 120 given_up_once ||
   fail "the open of a huge-rate file was not given up (error boxes: $(error_boxes | wc -l), resident $(rss_kb) kB, peak $(peak_kb) kB)"
 one=$(peak_kb)

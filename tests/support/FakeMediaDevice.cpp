@@ -142,11 +142,11 @@ void FakeMediaDevice::LearnLength(int ms)
         listener->LengthChanged();
 }
 
-void FakeMediaDevice::LoseClip()
+void FakeMediaDevice::LoseClip(const std::string& failure)
 {
     if (!IsOpen())
         return;
     Close();
     if (listener)
-        listener->ClipLost();
+        listener->ClipLost(failure);
 }

@@ -50,7 +50,7 @@ public:
     // as it reads a file that gives none.
     void LearnLength(int ms);
     // The device loses its clip, as when the user closes the video window.
-    void LoseClip();
+    void LoseClip(const std::string& failure = {});
     // The user presses one of the program's keys in the video window.
     void PressVideoKey(TVideoKey key) { listener->VideoKeyPressed(key); }
     // A device that refuses to resume after a pause.
