@@ -77,7 +77,7 @@ stop_program || fail "the program did not end when asked"
 # A close request while the engine is held up ends the program at once.
 start_program "$1" "$artifacts/hugerate.wav" </dev/null
 window=$(wait_window Sequora)
-wait_until 10 engine_loaded || fail "the clip's open did not start"
+wait_until 10 holds_file hugerate.wav || fail "the clip's open did not start"
 asked=$(date +%s%N)
 wmctrl -i -c "$(printf "0x%08x" "$window")"
 for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done

@@ -79,7 +79,7 @@ stop_program || fail "the program did not end when asked"
 for how in SIGTERM close; do
   start_program "$1" "$artifacts/hugerate1.wav" </dev/null
   window=$(wait_window Sequora)
-  wait_until 10 engine_loaded || fail "the clip's open did not start"
+  wait_until 10 holds_file hugerate1.wav || fail "the clip's open did not start"
   asked=$(now_ms)
   if [ $how = SIGTERM ]; then kill -TERM "$program_pid"; else wmctrl -i -c "$(printf "0x%08x" "$window")"; fi
   for _ in $(seq 40); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done

@@ -68,9 +68,10 @@ wait_focused() {
   wait_until 10 window_focused "$1" || fail "the window $1 did not take the keyboard"
 }
 
-# The program has loaded the media engine's library, which it does when the first clip opens.
-engine_loaded() {
-  grep -q libmpv "/proc/$program_pid/maps" 2>/dev/null
+# The program holds a file of this name open: the media engine reads it (the program's own
+# first read of a file closes it again at once).
+holds_file() {
+  ls -l "/proc/$program_pid/fd" 2>/dev/null | grep -qF -- "$1"
 }
 
 # A window of this exact name is no longer on the screen.
