@@ -81,9 +81,6 @@ end_by_sigterm() {
   echo "SIGTERM ended the program in $(( $(now_ms) - asked )) ms, status 0 ($1)"
 }
 open_dialog() {
-  # The click goes to the window once it has the keyboard back from the dialog before, if it
-  # takes it: a click while the window manager hands the focus over can be lost.
-  wait_until 2 window_focused "$window" || true
   xdotool mousemove --window "$window" 27 "$1" click 1
   dialog=$(wait_window "$2")
   wait_settled "$dialog"
