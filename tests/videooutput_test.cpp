@@ -73,7 +73,7 @@ TEST(VideoOutputTest, TheTable)
         const VideoOutput choice = ChooseVideoOutput(c.facts);
         EXPECT_EQ(choice.output, c.output);
         EXPECT_EQ(choice.gpuContext, c.gpuContext);
-        EXPECT_EQ(choice.convertsOnProcessor, c.convertsOnProcessor);
+        EXPECT_EQ(ConvertsOnProcessor(choice), c.convertsOnProcessor);
     }
 }
 

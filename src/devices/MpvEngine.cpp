@@ -106,7 +106,7 @@ void MpvEngine::Start(VideoWindow* videoWindow)
     SetOption(created.get(), "gpu-context", video.gpuContext.c_str());
     if (video.output)
         SetOption(created.get(), "vo", video.output->c_str());
-    if (video.convertsOnProcessor)
+    if (ConvertsOnProcessor(video))
         SetProcessorConversion(created.get());
     outputToneMaps = OutputToneMaps(video.output);
     outputChosenHere = video.output && !facts.forcedOutput;

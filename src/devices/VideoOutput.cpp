@@ -64,8 +64,12 @@ VideoOutput ChooseVideoOutput(const VideoOutputFacts& facts)
             choice.output = "wlshm";
     }
     // With a GPU the engine's default list stands; it starts with the GPU output.
-    choice.convertsOnProcessor = choice.output == "x11" || choice.output == "wlshm";
     return choice;
+}
+
+bool ConvertsOnProcessor(const VideoOutput& video)
+{
+    return video.output == "x11" || video.output == "wlshm";
 }
 
 VideoOutputFacts ReadVideoOutputFacts()

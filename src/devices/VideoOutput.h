@@ -29,9 +29,6 @@ struct VideoOutput {
     // The GPU context named for the session, whichever output draws: the engine's own probing
     // of contexts can close descriptors it does not own, so it is never left to choose.
     std::string gpuContext;
-    // The output converts every picture to the screen's pixels on the processor (X11 shared
-    // memory, Wayland shared memory): the engine then takes its scaler's fast path.
-    bool convertsOnProcessor = false;
     bool operator==(const VideoOutput&) const = default;
 };
 
@@ -40,6 +37,10 @@ bool HasUsableGpu(const VideoOutputFacts& facts);
 
 // The output for these facts; a pure function, so the whole table is testable.
 VideoOutput ChooseVideoOutput(const VideoOutputFacts& facts);
+
+// Whether the output converts every picture to the screen's pixels on the processor (X11 and
+// Wayland shared memory): the engine then takes its scaler's fast path.
+bool ConvertsOnProcessor(const VideoOutput& video);
 
 // The facts of this process and machine: the environment, /dev/dri and /sys/class/drm.
 VideoOutputFacts ReadVideoOutputFacts();
