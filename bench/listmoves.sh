@@ -60,7 +60,11 @@ time_moves() {
       if [ "$move" = next ]; then ((i % 2)) && colour=$orange || colour=$blue
       else (((moves - i) % 2)) && colour=$orange || colour=$blue; fi
       "$build/bench/xwatch" painted "$window" 0 0 320 240 "$colour" -- "${command[@]}" >>"$work/$name.$move"
-      sleep 0.6
+      # A pause of a whole number of frames would send every move at the same moment of the
+      # clip's frame, where a player may be waiting for the next frame's time or not, and so
+      # give one player its best case and another its worst; a person's key comes at any moment
+      # of the frame, as these do (0.600-0.639 s, a frame of these 25 fps clips being 40 ms).
+      sleep "0.6$(printf '%02d' $((RANDOM % 40)))"
     done
   done
 }

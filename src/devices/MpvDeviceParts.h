@@ -43,7 +43,7 @@ void Log(const std::string& line);
 // The engine's options and the video window's keys.
 void SetOption(mpv_handle* handle, const char* name, const char* value);
 void SetEngineOptions(mpv_handle* handle);
-void SetProcessorConversion(mpv_handle* handle);
+void SetProcessorOutput(mpv_handle* handle);
 void BindVideoKeys(mpv_handle* handle);
 // Whether the video output shows HDR and wide-gamut video as it should by itself (the GPU
 // outputs tone-map); the output named as the engine's "vo", none for its default list.

@@ -107,7 +107,7 @@ void MpvEngine::Start(VideoWindow* videoWindow)
     if (video.output)
         SetOption(created.get(), "vo", video.output->c_str());
     if (ConvertsOnProcessor(video))
-        SetProcessorConversion(created.get());
+        SetProcessorOutput(created.get());
     outputToneMaps = OutputToneMaps(video.output);
     outputChosenHere = video.output && !facts.forcedOutput;
     soundOutputChosen = false;

@@ -113,11 +113,17 @@ void SetEngineOptions(mpv_handle* handle)
 // output asks it again, for every pixel format there is, at each step of a new clip's set-up,
 // which made each list move 25-45 ms slower. What this gives up: where the picture is scaled,
 // the colour at a sharp edge between two hues bleeds by a pixel.
-void SetProcessorConversion(mpv_handle* handle)
+// Such an output takes the next picture a little before its time, draws it and then holds the
+// engine until that time comes: by default 50 ms early, more than a whole frame of most videos,
+// so that a list move always waited for the frame under way, up to 40 ms at 25 fps. Drawing a
+// converted picture takes a few milliseconds (1080p included), so 20 ms ahead still shows each
+// one on time; at 10 ms the next clip's sound came a frame late after a clip's end.
+void SetProcessorOutput(mpv_handle* handle)
 {
     SetOption(handle, "sws-fast", "yes");
     // An engine built without that library has no such option and needs none.
     Mpv().set_option_string(handle, "sws-allow-zimg", "no");
+    SetOption(handle, "video-timing-offset", "0.020");
 }
 
 void BindVideoKeys(mpv_handle* handle)
