@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # From a list move to the next clip's first painted frame, side by side with mpv in the same
-# run: "successivo" and "precedente" (the media controls' Next and Previous, as the keyboard's
-# media keys send them) against mpv's `playlist-next` and `playlist-prev` over its IPC socket,
+# run, for the four ways a list moves:
+#   - "successivo" and "precedente" (the media controls' Next and Previous, as the keyboard's
+#     media keys send them) against mpv's `playlist-next` and `playlist-prev` over its IPC socket;
+#   - a double click on an entry (from its second press, through the display's test extension)
+#     against mpv's `playlist-play-index`;
+#   - the move by itself at a clip's end: over a list of 1 s clips, from a clip's first painted
+#     frame to the next one's, less the clip's second (what is left is the change's own delay);
 # for mpv with its default outputs and with `--vo=x11`. Each player plays the same list of two
 # flat-coloured clips in turn, so any pixel of the picture tells that the next clip is painted
 # (the X server's own drawing reports, read by build/bench/xwatch). The clients are sent from
-# processes that start in a few milliseconds (dbus-send, build/bench/ipc_line), counted in for
-# every player alike. Prints the medians in milliseconds and the program's ratios to mpv.
+# processes that start in a few milliseconds (dbus-send, build/bench/ipc_line),
+# counted in for every player alike. Prints the medians in milliseconds and the program's
+# ratios to mpv.
 # Usage: bench/listmoves.sh [--quick] [build dir] [moves]
 source "$(dirname "$0")/lib.sh"
 moves=${2:-8}
@@ -19,16 +25,33 @@ for clip in Blu:$blue Arancio:$orange; do
   ffmpeg -v error -y -f lavfi -i "color=c=0x${clip#*:}:size=320x240:rate=25:duration=120" \
     -c:v mpeg4 -q:v 2 "$work/${clip%:*}.avi"
 done
-list=()
-for _ in $(seq $((moves + 1))); do list+=("$work/Blu.avi" "$work/Arancio.avi"); done
+mkdir "$work/short"
+for clip in Blu:$blue Arancio:$orange; do
+  ffmpeg -v error -y -f lavfi -i "color=c=0x${clip#*:}:size=320x240:rate=25:duration=1" \
+    -c:v mpeg4 -q:v 2 "$work/short/${clip%:*}.avi"
+done
+list=() shorts=()
+for _ in $(seq $((moves + 1))); do
+  list+=("$work/Blu.avi" "$work/Arancio.avi")
+  shorts+=("$work/short/Blu.avi" "$work/short/Arancio.avi")
+done
 
-# The command that moves a player: "program" or "mpv", "next" or "prev".
+# The program's main window, where its list is.
+main_window() { wmctrl -l | awk '$NF == "Sequora" {print $1; exit}'; }
+# Entry i of the program's list, in its window: the list starts at 49, 26 inside a 1-pixel
+# frame, with rows 13 pixels high.
+row_y() { echo $((26 + 1 + 13 * $1 + 6)); }
+
+# The command that moves a player: "program" or "mpv"; "next", "prev" or "pick" (entry N, the
+# third argument; the program's is a double click, which the watcher makes itself).
 move_command() {
   if [ "$1" = program ]; then
     local method=Next
     [ "$2" = prev ] && method=Previous
     echo dbus-send --session --type=method_call --dest=org.mpris.MediaPlayer2.sequora \
       /org/mpris/MediaPlayer2 "org.mpris.MediaPlayer2.Player.$method"
+  elif [ "$2" = pick ]; then
+    echo "$build/bench/ipc_line" "$work/mpv.sock" "{\"command\":[\"playlist-play-index\",$3]}"
   else
     echo "$build/bench/ipc_line" "$work/mpv.sock" "{\"command\":[\"playlist-$2\"]}"
   fi
@@ -46,20 +69,27 @@ video_window() {
   return 1
 }
 
-# Times each move of one player ("program" or "mpv") into the files name.next and name.prev:
-# forward through the list, then back.
+# Times each move of one player ("program" or "mpv") into the files name.next, name.prev and
+# name.pick: forward through the list, back, then picking the entries 3 and 2 in turn.
 time_moves() {
-  local player=$1 name=$2 window colour i command
+  local player=$1 name=$2 window colour i command entry
   window=$(video_window)
   sleep 1.5   # the first clip is under way and the engine is idle again
-  for move in next prev; do
-    read -r -a command < <(move_command "$player" "$move")
+  for move in next prev pick; do
     for i in $(seq "$moves"); do
       # Forward from Blu the clips read orange, blue, ...; back from where that ended, the
-      # colour before.
+      # colour before; entry 3 is orange, entry 2 blue.
+      ((i % 2)) && entry=3 || entry=2
+      read -r -a command < <(move_command "$player" "$move" "$entry")
       if [ "$move" = next ]; then ((i % 2)) && colour=$orange || colour=$blue
-      else (((moves - i) % 2)) && colour=$orange || colour=$blue; fi
-      "$build/bench/xwatch" painted "$window" 0 0 320 240 "$colour" -- "${command[@]}" >>"$work/$name.$move"
+      elif [ "$move" = prev ]; then (((moves - i) % 2)) && colour=$orange || colour=$blue
+      else ((entry == 3)) && colour=$orange || colour=$blue; fi
+      if [ "$player" = program ] && [ "$move" = pick ]; then
+        "$build/bench/xwatch" doubleclicked "$(main_window)" 110 "$(row_y "$entry")" "$window" 0 0 \
+          320 240 "$colour"
+      else
+        "$build/bench/xwatch" painted "$window" 0 0 320 240 "$colour" -- "${command[@]}"
+      fi >>"$work/$name.$move"
       # A pause of a whole number of frames would send every move at the same moment of the
       # clip's frame, where a player may be waiting for the next frame's time or not, and so
       # give one player its best case and another its worst; a person's key comes at any moment
@@ -69,13 +99,36 @@ time_moves() {
   done
 }
 
-run_program() {
-  "$build/sequora" "${list[@]}" </dev/null >"$work/program.log" 2>&1 &
-  local pid=$!
+# Times the moves at each clip's end into name.end: from one clip's first painted frame to the
+# next one's, less the clip's second.
+time_ends() {
+  local name=$1 window i colour=$blue
+  window=$(video_window)
+  "$build/bench/xwatch" painted "$window" 0 0 320 240 "$orange" -- true >/dev/null
+  for i in $(seq "$moves"); do
+    "$build/bench/xwatch" painted "$window" 0 0 320 240 "$colour" -- true >/dev/null
+    [ "$colour" = "$blue" ] && colour=$orange || colour=$blue
+    "$build/bench/xwatch" painted "$window" 0 0 320 240 "$colour" -- true |
+      awk '{printf "%.1f\n", $1 - 1000}' >>"$work/$name.end"
+  done
+}
+
+# Starts the program on a list and waits until it answers on the session bus.
+start_program() {
+  "$build/sequora" "$@" </dev/null >>"$work/program.log" 2>&1 &
+  pid=$!
   for _ in $(seq 50); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
     org.freedesktop.DBus.NameHasOwner string:org.mpris.MediaPlayer2.sequora 2>/dev/null |
     grep -q true && break; sleep 0.1; done
+}
+
+run_program() {
+  local pid
+  start_program "${list[@]}"
   time_moves program program
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  start_program "${shorts[@]}"
+  time_ends program
   kill "$pid"; wait "$pid" 2>/dev/null || true
 }
 
@@ -88,9 +141,17 @@ run_mpv() {
   pid=$!
   time_moves mpv "$name"
   kill "$pid"; wait "$pid" 2>/dev/null || true
+  rm -f "$work/mpv.sock"
+  mpv --no-config "$@" --keep-open=yes --title='${filename}' "${shorts[@]}" </dev/null \
+    >>"$work/mpv.log" 2>&1 &
+  pid=$!
+  time_ends "$name"
+  kill "$pid"; wait "$pid" 2>/dev/null || true
 }
 
-for name in program mpv mpv-x11; do : >"$work/$name.next"; : >"$work/$name.prev"; done
+for name in program mpv mpv-x11; do
+  for move in next prev pick end; do : >"$work/$name.$move"; done
+done
 # Interleaved, so that a busy moment of the machine falls on every player alike.
 for _ in 1 2; do
   run_program
@@ -100,9 +161,15 @@ done
 
 median() { sort -n "$1" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 echo "list move to the next clip's first painted frame, median ms ($(uptime | sed 's/.*load/load/')):"
-for move in next prev; do
+for move in next prev pick end; do
   p=$(median "$work/program.$move") m=$(median "$work/mpv.$move") x=$(median "$work/mpv-x11.$move")
-  printf '  %-4s program %6s   mpv %6s (%.2fx)   mpv --vo=x11 %6s (%.2fx)\n' "$move" "$p" "$m" \
-    "$(echo "$p / $m" | bc -l)" "$x" "$(echo "$p / $x" | bc -l)"
+  if [ "$move" = end ]; then
+    # Beyond the clip's second, a few milliseconds: a ratio of them says nothing.
+    printf '  %-4s program %6s   mpv %6s (%+.1f ms)   mpv --vo=x11 %6s (%+.1f ms)\n' "$move" "$p" \
+      "$m" "$(echo "$p - $m" | bc -l)" "$x" "$(echo "$p - $x" | bc -l)"
+  else
+    printf '  %-4s program %6s   mpv %6s (%.2fx)   mpv --vo=x11 %6s (%.2fx)\n' "$move" "$p" "$m" \
+      "$(echo "$p / $m" | bc -l)" "$x" "$(echo "$p / $x" | bc -l)"
+  fi
   echo "        all: program $(tr '\n' ' ' <"$work/program.$move")| mpv $(tr '\n' ' ' <"$work/mpv.$move")| x11 $(tr '\n' ' ' <"$work/mpv-x11.$move")"
 done

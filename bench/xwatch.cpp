@@ -10,6 +10,10 @@
 //       presses and releases the key (KEYSYM in hex: ff0d is Return) as a user would, through
 //       the display's test extension, then waits as `painted` does; prints the milliseconds
 //       from the press. No other program is started in between, whose start-up would count.
+//   xwatch doubleclicked TARGET TX TY WINDOW X Y W H COLOUR
+//       double-clicks the first button at TX,TY inside the TARGET window as a user would,
+//       through the display's test extension (the clicks 30 ms apart), then waits as `painted`
+//       does; prints the milliseconds from the second press.
 //   xwatch frames WINDOW SECONDS
 //       counts the frames drawn into WINDOW over the span and prints the count; a video that
 //       plays at its rate without dropping draws its frame rate times the span.
@@ -34,6 +38,7 @@
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -189,6 +194,15 @@ public:
         xcb_flush(connection);
     }
 
+    // The pointer goes to x,y inside the window and its first button goes down and up there.
+    void Click(xcb_window_t window, int x, int y)
+    {
+        xcb_warp_pointer(connection, XCB_NONE, window, 0, 0, 0, 0, int16_t(x), int16_t(y));
+        xcb_test_fake_input(connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(connection);
+    }
+
     // What the display told while waiting.
     struct Told {
         bool mapped = false;
@@ -336,6 +350,20 @@ int Answered(Display& display, xcb_keysym_t keysym, xcb_window_t window, int x, 
     return 0;
 }
 
+int DoubleClicked(Display& display, xcb_window_t target, int targetX, int targetY, xcb_window_t window, int x,
+                  int y, int width, int height, Rgb colour)
+{
+    display.WatchDrawingIn(window);
+    display.Click(target, targetX, targetY);
+    std::this_thread::sleep_for(milliseconds(30));
+    const auto start = Clock::now();
+    display.Click(target, targetX, targetY);
+    if (!WaitForColour(display, window, x, y, width, height, colour, start))
+        return 1;
+    std::printf("%.1f\n", MsSince(start));
+    return 0;
+}
+
 // Drawing that comes within this long of the drawing before it belongs to the same frame (a
 // frame may take more than one request; frames of a video come 16 ms apart or more).
 constexpr auto kSameFrame = milliseconds(8);
@@ -390,11 +418,16 @@ int main(int argc, char** argv)
         return Answered(display, xcb_keysym_t(std::strtoul(argv[2], nullptr, 16)),
                         xcb_window_t(std::strtoul(argv[3], nullptr, 0)), std::atoi(argv[4]), std::atoi(argv[5]),
                         std::atoi(argv[6]), std::atoi(argv[7]), ParseColour(argv[8]));
+    if (argc == 11 && std::strcmp(argv[1], "doubleclicked") == 0)
+        return DoubleClicked(display, xcb_window_t(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]),
+                             std::atoi(argv[4]), xcb_window_t(std::strtoul(argv[5], nullptr, 0)), std::atoi(argv[6]),
+                             std::atoi(argv[7]), std::atoi(argv[8]), std::atoi(argv[9]), ParseColour(argv[10]));
     if (argc == 4 && std::strcmp(argv[1], "frames") == 0)
         return Frames(display, xcb_window_t(std::strtoul(argv[2], nullptr, 0)), std::atof(argv[3]));
     std::fprintf(stderr, "usage: xwatch shown TITLE X Y RRGGBB -- PROGRAM...\n"
                          "       xwatch painted WINDOW X Y W H RRGGBB -- COMMAND...\n"
                          "       xwatch answered KEYSYM WINDOW X Y W H RRGGBB\n"
+                         "       xwatch doubleclicked TARGET TX TY WINDOW X Y W H RRGGBB\n"
                          "       xwatch frames WINDOW SECONDS\n");
     return 2;
 }

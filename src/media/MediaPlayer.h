@@ -34,7 +34,8 @@ public:
     // 25 ms hold runs out, and Qt runs the timers that are due in the order of their
     // deadlines, so even when the thread comes back late, past both, the tick runs first and
     // the notify (queued when the hold runs out) after it. endhold_test holds the thread up
-    // at several phases to check it.
+    // at several phases to check it. The first read of the position during the hold cuts it
+    // short: the notify then follows that reader's handler.
     static constexpr int kEndHoldMs = 25;
 
     // The player's device comes from the MediaDeviceFactory.
