@@ -10,9 +10,10 @@
 # for mpv with its default outputs and with `--vo=x11`. Each player plays the same list of two
 # flat-coloured clips in turn, so any pixel of the picture tells that the next clip is painted
 # (the X server's own drawing reports, read by build/bench/xwatch). The clients are sent from
-# processes that start in a few milliseconds (dbus-send, build/bench/ipc_line),
-# counted in for every player alike. Prints the medians in milliseconds and the program's
-# ratios to mpv.
+# processes that start in a few milliseconds (dbus-send, build/bench/ipc_line), counted in
+# for every player alike. Over the first three kinds of move, the sound server's output is
+# recorded too, for the silence each move makes between one clip's tone and the next one's.
+# Prints the medians in milliseconds and the program's ratios to mpv.
 # Usage: bench/listmoves.sh [--quick] [build dir] [moves]
 source "$(dirname "$0")/lib.sh"
 moves=${2:-8}
@@ -20,21 +21,42 @@ moves=${2:-8}
 [ -x "$build/bench/ipc_line" ] || { echo "missing $build/bench/ipc_line: build first" >&2; exit 1; }
 unset SEQUORA_MPV_VO SEQUORA_MPV_AO
 
+# The clips moved through carry a tone each, without a break, so that any silence heard is a
+# move's. The 1 s clips are silent: with sound, a clip's first frame waits for its sound to
+# start, and the time from one clip's first frame to the next one's no longer tells the change
+# (the silence at a clip's end is bench/soak.sh's).
 blue=2080e0 orange=e08020
-for clip in Blu:$blue Arancio:$orange; do
-  ffmpeg -v error -y -f lavfi -i "color=c=0x${clip#*:}:size=320x240:rate=25:duration=120" \
-    -c:v mpeg4 -q:v 2 "$work/${clip%:*}.avi"
-done
 mkdir "$work/short"
-for clip in Blu:$blue Arancio:$orange; do
-  ffmpeg -v error -y -f lavfi -i "color=c=0x${clip#*:}:size=320x240:rate=25:duration=1" \
-    -c:v mpeg4 -q:v 2 "$work/short/${clip%:*}.avi"
+for clip in Blu:$blue:440 Arancio:$orange:660; do
+  IFS=: read -r name colour pitch <<<"$clip"
+  ffmpeg -v error -y -f lavfi -i "color=c=0x$colour:size=320x240:rate=25:duration=120" \
+    -f lavfi -i "sine=frequency=$pitch:sample_rate=48000:duration=120" \
+    -c:v mpeg4 -q:v 2 -c:a pcm_s16le -ac 2 "$work/$name.avi"
+  ffmpeg -v error -y -f lavfi -i "color=c=0x$colour:size=320x240:rate=25:duration=1" \
+    -c:v mpeg4 -q:v 2 "$work/short/$name.avi"
 done
 list=() shorts=()
 for _ in $(seq $((moves + 1))); do
   list+=("$work/Blu.avi" "$work/Arancio.avi")
   shorts+=("$work/short/Blu.avi" "$work/short/Arancio.avi")
 done
+
+# What the sound server plays, recorded (8 kHz mono) into the file from now until
+# stop_recording.
+start_recording() {
+  parec --device=sequora_null.monitor --raw --format=s16le --rate=8000 --channels=1 >"$1" 2>/dev/null &
+  recording=$!
+}
+stop_recording() { kill "$recording"; wait "$recording" 2>/dev/null || true; }
+
+# The silences of 20 ms or more in a recording between its first and last sound, in
+# milliseconds, one a line.
+silences() {
+  ffmpeg -hide_banner -nostats -f s16le -ar 8000 -ac 1 -i "$1" \
+    -af silencedetect=noise=-45dB:duration=0.02 -f null - 2>&1 |
+    awk '/silence_start:/ { start = $NF + 0; sounded = start > 0.001 }
+      /silence_end:/ { if (sounded) printf "%.1f\n", ($5 - start) * 1000 }'
+}
 
 # The program's main window, where its list is.
 main_window() { wmctrl -l | awk '$NF == "Sequora" {print $1; exit}'; }
@@ -75,6 +97,7 @@ time_moves() {
   local player=$1 name=$2 window colour i command entry
   window=$(video_window)
   sleep 1.5   # the first clip is under way and the engine is idle again
+  start_recording "$work/$name.moves.raw"
   for move in next prev pick; do
     for i in $(seq "$moves"); do
       # Forward from Blu the clips read orange, blue, ...; back from where that ended, the
@@ -97,6 +120,8 @@ time_moves() {
       sleep "0.6$(printf '%02d' $((RANDOM % 40)))"
     done
   done
+  stop_recording
+  silences "$work/$name.moves.raw" >>"$work/$name.moves.silence"
 }
 
 # Times the moves at each clip's end into name.end: from one clip's first painted frame to the
@@ -150,7 +175,7 @@ run_mpv() {
 }
 
 for name in program mpv mpv-x11; do
-  for move in next prev pick end; do : >"$work/$name.$move"; done
+  for file in next prev pick end moves.silence; do : >"$work/$name.$file"; done
 done
 # Interleaved, so that a busy moment of the machine falls on every player alike.
 for _ in 1 2; do
@@ -173,3 +198,15 @@ for move in next prev pick end; do
   fi
   echo "        all: program $(tr '\n' ' ' <"$work/program.$move")| mpv $(tr '\n' ' ' <"$work/mpv.$move")| x11 $(tr '\n' ' ' <"$work/mpv-x11.$move")"
 done
+
+# The silence each move above makes (3 x moves of them a run); a move with less than 20 ms of
+# silence counts none.
+silence_line() {
+  local file=$work/$1.moves.silence
+  if [ -s "$file" ]; then
+    printf '%s / %s / %s' "$(median "$file")" "$(sort -n "$file" | tail -n 1)" "$(wc -l <"$file")"
+  else printf '0 / 0 / 0'; fi
+}
+echo "silence at a move, median ms / longest ms / moves with one, of $((6 * moves)) (two runs):"
+printf '  program %-20s mpv %-20s mpv --vo=x11 %s\n' "$(silence_line program)" "$(silence_line mpv)" \
+  "$(silence_line mpv-x11)"
