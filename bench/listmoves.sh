@@ -5,13 +5,14 @@
 #     media keys send them) against mpv's `playlist-next` and `playlist-prev` over its IPC socket;
 #   - a double click on an entry (from its second press, through the display's test extension)
 #     against mpv's `playlist-play-index`;
+#   - a file opened from outside (the media controls' OpenUri) against mpv's `loadfile`;
 #   - the move by itself at a clip's end: over a list of 1 s clips, from a clip's first painted
 #     frame to the next one's, less the clip's second (what is left is the change's own delay);
 # for mpv with its default outputs and with `--vo=x11`. Each player plays the same list of two
 # flat-coloured clips in turn, so any pixel of the picture tells that the next clip is painted
 # (the X server's own drawing reports, read by build/bench/xwatch). The clients are sent from
 # processes that start in a few milliseconds (dbus-send, build/bench/ipc_line), counted in
-# for every player alike. Over the first three kinds of move, the sound server's output is
+# for every player alike. Over the first four kinds of move, the sound server's output is
 # recorded too, for the silence each move makes between one clip's tone and the next one's.
 # Prints the medians in milliseconds and the program's ratios to mpv.
 # Usage: bench/listmoves.sh [--quick] [build dir] [moves]
@@ -64,16 +65,22 @@ main_window() { wmctrl -l | awk '$NF == "Sequora" {print $1; exit}'; }
 # frame, with rows 13 pixels high.
 row_y() { echo $((26 + 1 + 13 * $1 + 6)); }
 
-# The command that moves a player: "program" or "mpv"; "next", "prev" or "pick" (entry N, the
-# third argument; the program's is a double click, which the watcher makes itself).
+# The command that moves a player: "program" or "mpv"; "next", "prev", "pick" (entry N, the
+# third argument; the program's is a double click, which the watcher makes itself) or "open"
+# (the file named third).
 move_command() {
-  if [ "$1" = program ]; then
+  if [ "$1" = program ] && [ "$2" = open ]; then
+    echo dbus-send --session --type=method_call --dest=org.mpris.MediaPlayer2.sequora \
+      /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player.OpenUri "string:file://$3"
+  elif [ "$1" = program ]; then
     local method=Next
     [ "$2" = prev ] && method=Previous
     echo dbus-send --session --type=method_call --dest=org.mpris.MediaPlayer2.sequora \
       /org/mpris/MediaPlayer2 "org.mpris.MediaPlayer2.Player.$method"
   elif [ "$2" = pick ]; then
     echo "$build/bench/ipc_line" "$work/mpv.sock" "{\"command\":[\"playlist-play-index\",$3]}"
+  elif [ "$2" = open ]; then
+    echo "$build/bench/ipc_line" "$work/mpv.sock" "{\"command\":[\"loadfile\",\"$3\"]}"
   else
     echo "$build/bench/ipc_line" "$work/mpv.sock" "{\"command\":[\"playlist-$2\"]}"
   fi
@@ -91,21 +98,26 @@ video_window() {
   return 1
 }
 
-# Times each move of one player ("program" or "mpv") into the files name.next, name.prev and
-# name.pick: forward through the list, back, then picking the entries 3 and 2 in turn.
+# Times each move of one player ("program" or "mpv") into the files name.next, name.prev,
+# name.pick and name.open: forward through the list, back, picking the entries 3 and 2 in turn,
+# then opening the two files in turn from outside (the media controls' OpenUri against mpv's
+# loadfile).
 time_moves() {
-  local player=$1 name=$2 window colour i command entry
+  local player=$1 name=$2 window colour i command entry file
   window=$(video_window)
   sleep 1.5   # the first clip is under way and the engine is idle again
   start_recording "$work/$name.moves.raw"
-  for move in next prev pick; do
+  for move in next prev pick open; do
     for i in $(seq "$moves"); do
       # Forward from Blu the clips read orange, blue, ...; back from where that ended, the
-      # colour before; entry 3 is orange, entry 2 blue.
+      # colour before; entry 3 is orange, entry 2 blue; the opens go on from the last pick's.
       ((i % 2)) && entry=3 || entry=2
+      (((i + moves) % 2)) && file=$work/Arancio.avi || file=$work/Blu.avi
+      [ "$move" = open ] && entry=$file
       read -r -a command < <(move_command "$player" "$move" "$entry")
       if [ "$move" = next ]; then ((i % 2)) && colour=$orange || colour=$blue
       elif [ "$move" = prev ]; then (((moves - i) % 2)) && colour=$orange || colour=$blue
+      elif [ "$move" = open ]; then [ "$file" = "$work/Arancio.avi" ] && colour=$orange || colour=$blue
       else ((entry == 3)) && colour=$orange || colour=$blue; fi
       if [ "$player" = program ] && [ "$move" = pick ]; then
         "$build/bench/xwatch" doubleclicked "$(main_window)" 110 "$(row_y "$entry")" "$window" 0 0 \
@@ -175,7 +187,7 @@ run_mpv() {
 }
 
 for name in program mpv mpv-x11; do
-  for file in next prev pick end moves.silence; do : >"$work/$name.$file"; done
+  for file in next prev pick open end moves.silence; do : >"$work/$name.$file"; done
 done
 # Interleaved, so that a busy moment of the machine falls on every player alike.
 for _ in 1 2; do
@@ -186,7 +198,7 @@ done
 
 median() { sort -n "$1" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 echo "list move to the next clip's first painted frame, median ms ($(uptime | sed 's/.*load/load/')):"
-for move in next prev pick end; do
+for move in next prev pick open end; do
   p=$(median "$work/program.$move") m=$(median "$work/mpv.$move") x=$(median "$work/mpv-x11.$move")
   if [ "$move" = end ]; then
     # Beyond the clip's second, a few milliseconds: a ratio of them says nothing.
@@ -199,7 +211,7 @@ for move in next prev pick end; do
   echo "        all: program $(tr '\n' ' ' <"$work/program.$move")| mpv $(tr '\n' ' ' <"$work/mpv.$move")| x11 $(tr '\n' ' ' <"$work/mpv-x11.$move")"
 done
 
-# The silence each move above makes (3 x moves of them a run); a move with less than 20 ms of
+# The silence each move above makes (4 x moves of them a run); a move with less than 20 ms of
 # silence counts none.
 silence_line() {
   local file=$work/$1.moves.silence
@@ -207,6 +219,6 @@ silence_line() {
     printf '%s / %s / %s' "$(median "$file")" "$(sort -n "$file" | tail -n 1)" "$(wc -l <"$file")"
   else printf '0 / 0 / 0'; fi
 }
-echo "silence at a move, median ms / longest ms / moves with one, of $((6 * moves)) (two runs):"
+echo "silence at a move, median ms / longest ms / moves with one, of $((8 * moves)) (two runs):"
 printf '  program %-20s mpv %-20s mpv --vo=x11 %s\n' "$(silence_line program)" "$(silence_line mpv)" \
   "$(silence_line mpv-x11)"

@@ -177,12 +177,12 @@ TEST_F(MediaPlayerTest, EndOfClipReadsPlayingAtTheLengthUntilATimerHasReadIt)
     reader.start(10);
     PlayToEnd();
     EXPECT_EQ(player.Mode(), mpPlaying);
+    EXPECT_EQ(player.Position(), 1000);
+    EXPECT_EQ(notifies, 0);
     EXPECT_TRUE(hold->running);
     EXPECT_EQ(hold->startedFor, TMediaPlayer::kEndHoldMs);
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return lastPlayingPosition == 1000; }, 1000));
-    EXPECT_EQ(hold->startedFor, 0) << "the end was read: the hold runs out at once";
-    EXPECT_EQ(player.Mode(), mpPlaying);
     EXPECT_EQ(notifies, 0) << "nothing ends the request before the hold runs out";
     Settle();
     EXPECT_EQ(notifies, 1);

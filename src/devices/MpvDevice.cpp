@@ -164,6 +164,7 @@ void MpvDevice::StartLoad(const std::string& path, std::vector<std::string> subt
     // initializers as default-constructible in optional's emplace.
     load = ClipLoad(++loads, std::move(subtitles));
     engine.SetPause(true);
+    engine.TimeForStart();
     load->Request(engine, EntryPolicy::FileUrl(path));
 }
 
@@ -171,6 +172,7 @@ void MpvDevice::StartLoad(const std::string& path, std::vector<std::string> subt
 void MpvDevice::StartLoadOfEntry(std::int64_t entry, std::vector<std::string> subtitles)
 {
     load = ClipLoad(++loads, std::move(subtitles), entry);
+    engine.TimeForStart();
 }
 
 // The new clip replaces the open one in the same engine, so its video window and sound

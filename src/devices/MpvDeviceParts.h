@@ -44,6 +44,10 @@ void Log(const std::string& line);
 void SetOption(mpv_handle* handle, const char* name, const char* value);
 void SetEngineOptions(mpv_handle* handle);
 void SetProcessorOutput(mpv_handle* handle);
+// How long before its time such an output takes a frame: while a clip plays, and as it starts
+// (the engine's default), in seconds.
+constexpr double kPlayingTimingOffset = 0.020;
+constexpr double kStartingTimingOffset = 0.050;
 void BindVideoKeys(mpv_handle* handle);
 // Whether the video output shows HDR and wide-gamut video as it should by itself (the GPU
 // outputs tone-map); the output named as the engine's "vo", none for its default list.

@@ -106,7 +106,9 @@ void MpvEngine::Start(VideoWindow* videoWindow)
     SetOption(created.get(), "gpu-context", video.gpuContext.c_str());
     if (video.output)
         SetOption(created.get(), "vo", video.output->c_str());
-    if (ConvertsOnProcessor(video))
+    processorOutput = ConvertsOnProcessor(video);
+    startTiming = false;
+    if (processorOutput)
         SetProcessorOutput(created.get());
     outputToneMaps = OutputToneMaps(video.output);
     outputChosenHere = video.output && !facts.forcedOutput;
@@ -242,6 +244,8 @@ bool MpvEngine::TakeOwnEvent(const mpv_event& event)
     if (event.event_id == MPV_EVENT_SET_PROPERTY_REPLY && event.reply_userdata != 0 &&
         event.reply_userdata == pauseRequest) {
         pauseSettled = true;
+        if (playAsked && std::exchange(startTiming, false))
+            SetTimingOffset(kPlayingTimingOffset);
         return true;
     }
     if (event.event_id == MPV_EVENT_LOG_MESSAGE) {
@@ -326,7 +330,26 @@ void MpvEngine::SetPause(bool paused)
     int flag = paused ? 1 : 0;
     pauseRequest = ++requests;
     pauseSettled = false;
+    playAsked = !paused;
     Mpv().set_property_async(handle.get(), pauseRequest, "pause", MPV_FORMAT_FLAG, &flag);
+}
+
+// With the output's short timing a clip's sound waits for its second frame's turn to start
+// (20 ms after the first at 25 fps): the engine starts the sound once the output has taken
+// that frame. With the default one the output takes it at once, and picture and sound start
+// together; the short timing comes back once the clip plays, when the sound is under way.
+void MpvEngine::TimeForStart()
+{
+    if (!processorOutput || startTiming)
+        return;
+    startTiming = true;
+    SetTimingOffset(kStartingTimingOffset);
+}
+
+void MpvEngine::SetTimingOffset(double seconds)
+{
+    if (handle)
+        Mpv().set_property_async(handle.get(), 0, "video-timing-offset", MPV_FORMAT_DOUBLE, &seconds);
 }
 
 void MpvEngine::ContinueHook(std::uint64_t id)

@@ -56,6 +56,9 @@ public:
     void Command(const Waiter& waiter, std::initializer_list<const char*> args);
     void GetProperty(const Waiter& waiter, const char* name, int format);
     void SetPause(bool paused);
+    // The clip about to load starts with the output's default timing, and plays with the
+    // output's own from its first play on.
+    void TimeForStart();
     // The pause change asked last has been taken by the engine.
     bool PauseSettled() const { return pauseSettled; }
     void ContinueHook(std::uint64_t id);
@@ -77,6 +80,7 @@ private:
     static void Wakeup(void* self);
     std::uint64_t Await(const Waiter& waiter);
     bool TakeOwnEvent(const mpv_event& event);
+    void SetTimingOffset(double seconds);
     void Log(const mpv_event_log_message& message) const;
     bool TellsOwnChoice(const mpv_event_log_message& message) const;
     void FollowPictureKind(std::string_view name, const char* value);
@@ -91,6 +95,11 @@ private:
     std::unordered_map<std::uint64_t, Waiter> waiting;
     std::uint64_t pauseRequest = 0;   // the last pause change asked for
     bool pauseSettled = true;
+    bool playAsked = false;           // that change was to play
+    // The output draws on the processor, which has a timing of its own while a clip plays;
+    // the clip under way started with the default one and has not played yet.
+    bool processorOutput = false;
+    bool startTiming = false;
 
     // Where the video output does not tone-map by itself (the X11 and shared-memory outputs),
     // a filter makes HDR and wide-gamut pictures viewable; it follows the decoded picture's kind.

@@ -117,13 +117,14 @@ void SetEngineOptions(mpv_handle* handle)
 // engine until that time comes: by default 50 ms early, more than a whole frame of most videos,
 // so that a list move always waited for the frame under way, up to 40 ms at 25 fps. Drawing a
 // converted picture takes a few milliseconds (1080p included), so 20 ms ahead still shows each
-// one on time; at 10 ms the next clip's sound came a frame late after a clip's end.
+// one on time while a clip plays; at 10 ms the next clip's sound came a frame late after a
+// clip's end. A clip starts with the default (see MpvEngine::TimeForStart).
 void SetProcessorOutput(mpv_handle* handle)
 {
     SetOption(handle, "sws-fast", "yes");
     // An engine built without that library has no such option and needs none.
     Mpv().set_option_string(handle, "sws-allow-zimg", "no");
-    SetOption(handle, "video-timing-offset", "0.020");
+    SetOption(handle, "video-timing-offset", std::to_string(kPlayingTimingOffset).c_str());
 }
 
 void BindVideoKeys(mpv_handle* handle)

@@ -217,13 +217,8 @@ int TMediaPlayer::Position() const
 {
     if (!clipOpen)
         return 0;
-    if (holdingEnd) {
-        // The end has been read (by the window's position tick, as a rule), which is what the
-        // hold waits for: the notify follows once the reader's handler is done, rather than
-        // at the hold's end, up to 25 ms later, before the list can move on.
-        endHold->Start(0);
+    if (holdingEnd)
         return device->Length();
-    }
     return device->Position();
 }
 

@@ -30,13 +30,15 @@ class TMediaPlayer : public QObject, public TObject, private MediaDeviceListener
 public:
     // How long the end of a clip keeps reading Playing at position = length, so that a
     // reader ticking every 10 ms sees it before the notify. This relies on the reader's timer
-    // living on the window thread with the hold's: a 10 ms tick always falls due before the
-    // 25 ms hold runs out, and Qt runs the timers that are due in the order of their
-    // deadlines, so even when the thread comes back late, past both, the tick runs first and
-    // the notify (queued when the hold runs out) after it. endhold_test holds the thread up
-    // at several phases to check it. The first read of the position during the hold cuts it
-    // short: the notify then follows that reader's handler.
-    static constexpr int kEndHoldMs = 25;
+    // living on the window thread with the hold's: a 10 ms tick (a coarse timer, at most 5 %
+    // late) always falls due before the 15 ms hold runs out, and Qt runs the timers that are
+    // due in the order of their deadlines, so even when the thread comes back late, past both,
+    // the tick runs first and the notify (queued when the hold runs out) after it.
+    // endhold_test holds the thread up at several phases to check it. Any longer, and the list
+    // waits that much longer at each clip's end before it moves on. Other readers of the
+    // position (the media controls) do not end the hold: only the tick moves the slider, which
+    // the notify looks at.
+    static constexpr int kEndHoldMs = 15;
 
     // The player's device comes from the MediaDeviceFactory.
     explicit TMediaPlayer(QObject* owner);
