@@ -150,7 +150,8 @@ time_ends() {
   done
 }
 
-# Starts the program on a list and waits until it answers on the session bus.
+# Starts the program on a list (its pid in the caller's pid) and waits until it answers on the
+# session bus.
 start_program() {
   "$build/sequora" "$@" </dev/null >>"$work/program.log" 2>&1 &
   pid=$!
