@@ -39,7 +39,8 @@ bool HasUsableGpu(const VideoOutputFacts& facts);
 VideoOutput ChooseVideoOutput(const VideoOutputFacts& facts);
 
 // Whether the output converts every picture to the screen's pixels on the processor (X11 and
-// Wayland shared memory): the engine then takes its scaler's fast path.
+// Wayland shared memory): the engine then takes its scaler's fast path and a frame timing of
+// its own (see SetProcessorOutput).
 bool ConvertsOnProcessor(const VideoOutput& video);
 
 // The facts of this process and machine: the environment, /dev/dri and /sys/class/drm.
