@@ -5,6 +5,9 @@
 // moves on.
 #include "WindowFixture.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <chrono>
 #include <thread>
 
@@ -39,6 +42,37 @@ TEST_F(EndHold, TheTickReadsTheEndBeforeTheNotifyWhateverTheDelay)
             EXPECT_EQ(form->Lista->ItemIndex(), 1) << "the list moved on";
         }
     }
+}
+
+// A clip that ends behind a dialog (the file dialog, an error box): the tick and the hold run
+// behind it as before, so the list moves on with the slider at the end, the dialog still open.
+TEST_F(EndHold, AClipEndingBehindADialogStillMovesTheListOn)
+{
+    FillList({"clip.avi", "short.avi"}, 0);
+    int notifies = 0;
+    int sliderAtNotify = -1;
+    const TNotifyEvent notify = form->Player->OnNotify;
+    form->Player->OnNotify = [&, notify](TObject* sender) {
+        ++notifies;
+        sliderAtNotify = form->Slider->Value();
+        notify(sender);
+    };
+    form->Lista->SetItemIndex(0);
+    form->ListaDblClick(form->Lista);
+    ASSERT_EQ(form->Player->Mode(), mpPlaying);
+    QTest::qWait(20);
+    int indexBehindTheDialog = -1;
+    EventDoor::Run([&] {
+        const TModalScope dialog;
+        Media().Advance(100000);
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+        indexBehindTheDialog = form->Lista->ItemIndex();
+    });
+    EXPECT_EQ(notifies, 1);
+    EXPECT_EQ(sliderAtNotify, 1000) << "the tick read the end before the notify";
+    EXPECT_EQ(indexBehindTheDialog, 1) << "the list moved on behind the dialog";
 }
 
 } // namespace
